@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "store/db_bulk_insert.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
-#include "store/db_bulk_insert.h"
 #include "store/schema.h"
 
 using namespace varnel::store;
@@ -81,25 +81,25 @@ BENCHMARK(BM_PickUnusedCardKey)->Unit(benchmark::kMicrosecond);
 
 // One page of 100 of the unused keys of the item, as the card-key page lists it.
 void list_page_once(benchmark::State& state, int page, DbRecordset& rs) {
-    rs.page_size(100);
-    if (!rs.open_paged("select 卡密表.*from 商品名表,卡密表 where (商品名表.商品名称=? and 卡密表.是否已使用='否') "
-                       "and 卡密表.商品名ID=商品名表.ID order by 卡密表.ID",
-                       {db_text(kItem)}, "ID"))
-      state.SkipWithError("open failed");
-    int landed = rs.go_to_page(page);
-    int pages = rs.page_count();
-    long long first_id = 0;
-    rs.read_int("ID", first_id);
-    if (first_id != kKeys / 10 + 1 + (page - 1) * 100LL) state.SkipWithError("wrong first row");
-    int rows = 0;
-    std::string account, password;
-    for (; rows < 100 && !rs.at_end(); ++rows, rs.move_next()) {
-      rs.read_text("帐号", account);
-      rs.read_text("密码", password);
-    }
-    if (rows != 100 || pages != 9000 || landed != page) state.SkipWithError("wrong page");
-    benchmark::DoNotOptimize(landed);
-    rs.close();
+  rs.page_size(100);
+  if (!rs.open_paged("select 卡密表.*from 商品名表,卡密表 where (商品名表.商品名称=? and 卡密表.是否已使用='否') "
+                     "and 卡密表.商品名ID=商品名表.ID order by 卡密表.ID",
+                     {db_text(kItem)}, "ID"))
+    state.SkipWithError("open failed");
+  int landed = rs.go_to_page(page);
+  int pages = rs.page_count();
+  long long first_id = 0;
+  rs.read_int("ID", first_id);
+  if (first_id != kKeys / 10 + 1 + (page - 1) * 100LL) state.SkipWithError("wrong first row");
+  int rows = 0;
+  std::string account, password;
+  for (; rows < 100 && !rs.at_end(); ++rows, rs.move_next()) {
+    rs.read_text("帐号", account);
+    rs.read_text("密码", password);
+  }
+  if (rows != 100 || pages != 9000 || landed != page) state.SkipWithError("wrong page");
+  benchmark::DoNotOptimize(landed);
+  rs.close();
 }
 
 void list_page(benchmark::State& state, int page) {

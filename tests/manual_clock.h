@@ -9,7 +9,8 @@ namespace varnel::testing {
 
 class ManualClock {
  public:
-  explicit ManualClock(text::LocalTime start = {2024, 3, 5, 13, 5, 9}) : now_(std::make_shared<text::LocalTime>(start)) {}
+  explicit ManualClock(text::LocalTime start = {2024, 3, 5, 13, 5, 9})
+      : now_(std::make_shared<text::LocalTime>(start)) {}
   void set(text::LocalTime t) { *now_ = t; }
   text::Clock clock() const {
     auto now = now_;

@@ -47,14 +47,16 @@ Autopilot::Autopilot(Program& program, Credentials operator_login, Credentials m
 void Autopilot::start() {
   program_.context().log.set_mirror([this](const std::string& line) {
     say(line);
-    QMetaObject::invokeMethod(this, [this, line] { line_logged(line); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, line] { line_logged(line); }, Qt::QueuedConnection);
   });
   // No box may wait for a click that never comes: each is written out instead.
   ui::set_report_sink([](const std::string& caption, const std::string& text) { say("[" + caption + "] " + text); });
   timeout_.setSingleShot(true);
-  connect(&timeout_, &QTimer::timeout, this,
-          [this] { fail("timed out after " + std::to_string(timeout_s_) + " s with " + std::to_string(delivered_) +
-                        " of " + std::to_string(orders_) + " orders delivered"); });
+  connect(&timeout_, &QTimer::timeout, this, [this] {
+    fail("timed out after " + std::to_string(timeout_s_) + " s with " + std::to_string(delivered_) + " of " +
+         std::to_string(orders_) + " orders delivered");
+  });
   timeout_.start(timeout_s_ * 1000);
   QTimer::singleShot(kStepMs, this, &Autopilot::log_in);
 }
@@ -84,7 +86,8 @@ void Autopilot::log_in_to_market() {
   // The marketplace login window is modal: it is filled in and sent from inside its own event loop.
   QTimer::singleShot(kStepMs, this, [this] {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (!fill_in(dialog, "登淘_帐号编辑框", "登淘_密码编辑框", market_login_)) return fail("no marketplace login window");
+    if (!fill_in(dialog, "登淘_帐号编辑框", "登淘_密码编辑框", market_login_))
+      return fail("no marketplace login window");
     click(dialog, "登_登陆按钮");
   });
   click(program_.main_window(), "登陆淘宝按钮");

@@ -42,7 +42,10 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
   engine_ = std::make_unique<delivery::DeliveryEngine>(
       context.state, context.window_system, *this, context.log.sink(),
       delivery::EngineConfig{context.database_path(), std::move(endpoints), context.timing, context.clock});
-  engine_->set_on_paused([this] { QMetaObject::invokeMethod(this, [this] { show_state(false); }, Qt::QueuedConnection); });
+  engine_->set_on_paused([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { show_state(false); }, Qt::QueuedConnection);
+  });
   watch(engine_->queue(), controls_.queue_view, false);
   watch(engine_->retry_list(), controls_.retry_view, true);
   watch(engine_->blacklist_records(), controls_.blacklist_view, false);
@@ -58,8 +61,9 @@ DeliveryControls::~DeliveryControls() { shutdown(); }
 void DeliveryControls::watch(delivery::OrderList& list, QTreeWidget* view, bool retry_columns) {
   // Changes come from the passes' threads; the view is refreshed on the window thread.
   list.set_on_change([this, &list, view, retry_columns] {
-    QMetaObject::invokeMethod(this, [&list, view, retry_columns] { set_rows(view, cells(list.rows(), retry_columns)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&list, view, retry_columns] { set_rows(view, cells(list.rows(), retry_columns)); },
+        Qt::QueuedConnection);
   });
 }
 
@@ -108,7 +112,8 @@ void DeliveryControls::arm(delivery::TimerId timer, int period_ms) {
 void DeliveryControls::stop_all() {
   // The engine also pauses itself from a pass's thread; timers are only touched on the window thread.
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this] { stop_all(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { stop_all(); }, Qt::QueuedConnection);
     return;
   }
   for (auto& t : timers_) t.stop();

@@ -13,8 +13,9 @@
 namespace {
 
 std::string run_directory(const varnel::app::CommandLine& cl) {
-  std::filesystem::path dir = cl.run_dir.empty() ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
-                                                 : std::filesystem::absolute(cl.run_dir);
+  std::filesystem::path dir = cl.run_dir.empty()
+                                  ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
+                                  : std::filesystem::absolute(cl.run_dir);
   if (cl.run_dir.empty() && cl.sandbox) dir /= "sandbox";
   std::string s = dir.lexically_normal().string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -54,9 +55,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<varnel::app::Autopilot> autopilot;
   if (cl->autopilot_orders > 0) {
-    varnel::app::Credentials market = cl->market_login.value_or(varnel::app::Credentials{
-        sandbox && sandbox->market() ? sandbox->market()->account() : "",
-        sandbox && sandbox->market() ? sandbox->market()->password() : ""});
+    varnel::app::Credentials market = cl->market_login.value_or(
+        varnel::app::Credentials{sandbox && sandbox->market() ? sandbox->market()->account() : "",
+                                 sandbox && sandbox->market() ? sandbox->market()->password() : ""});
     autopilot = std::make_unique<varnel::app::Autopilot>(program, cl->operator_login, market, cl->autopilot_orders,
                                                          cl->autopilot_timeout_s);
     autopilot->start();

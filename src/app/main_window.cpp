@@ -64,8 +64,8 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   const market::Endpoints endpoints =
       market::load_endpoints(market::endpoints_file(context_.run_dir), context_.log.sink());
   delivery_ = std::make_unique<DeliveryControls>(
-      DeliveryControls::Controls{ui_->开始超级按钮, ui_->开始提示标签, ui_->首页队列超级列表框,
-                                 ui_->首页失败超级列表框, ui_->首页黑名单超级列表框},
+      DeliveryControls::Controls{ui_->开始超级按钮, ui_->开始提示标签, ui_->首页队列超级列表框, ui_->首页失败超级列表框,
+                                 ui_->首页黑名单超级列表框},
       context_, endpoints);
   market_area_ = new MarketLoginArea(
       {ui_->登陆淘宝按钮, ui_->淘宝用户编辑框, ui_->登陆淘宝注消按钮, ui_->主_信息标签}, context_.market_session,

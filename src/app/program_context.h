@@ -14,7 +14,10 @@ namespace varnel::app {
 
 struct ProgramContext {
   ProgramContext(std::string run_directory, text::Clock wall_clock, Timing waits, im::WindowSystem& desktop)
-      : run_dir(std::move(run_directory)), clock(std::move(wall_clock)), timing(waits), window_system(desktop),
+      : run_dir(std::move(run_directory)),
+        clock(std::move(wall_clock)),
+        timing(waits),
+        window_system(desktop),
         log(clock) {}
 
   std::string database_path() const;

@@ -19,10 +19,14 @@ inline bool bind_params(sqlite3_stmt* stmt, const DbParams& params, bool params_
     int rc = std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::monostate>) return sqlite3_bind_null(stmt, idx);
-          else if constexpr (std::is_same_v<T, std::int64_t>) return sqlite3_bind_int64(stmt, idx, v);
-          else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, idx, v);
-          else return sqlite3_bind_text(stmt, idx, v.data(), static_cast<int>(v.size()), lifetime);
+          if constexpr (std::is_same_v<T, std::monostate>)
+            return sqlite3_bind_null(stmt, idx);
+          else if constexpr (std::is_same_v<T, std::int64_t>)
+            return sqlite3_bind_int64(stmt, idx, v);
+          else if constexpr (std::is_same_v<T, double>)
+            return sqlite3_bind_double(stmt, idx, v);
+          else
+            return sqlite3_bind_text(stmt, idx, v.data(), static_cast<int>(v.size()), lifetime);
         },
         params[i]);
     if (rc != SQLITE_OK) return false;

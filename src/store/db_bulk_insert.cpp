@@ -23,7 +23,8 @@ DbBulkInsert::DbBulkInsert(DbConnection& connection, const std::string& table, c
   }
   insert_head_ = "INSERT INTO " + table + " (" + names + ") VALUES ";
   row_placeholders_ = "(" + marks + ")";
-  full_ = std::make_unique<DbStatement>(connection_, insert_head_ + values_list(row_placeholders_, rows_per_statement_));
+  full_ =
+      std::make_unique<DbStatement>(connection_, insert_head_ + values_list(row_placeholders_, rows_per_statement_));
   ok_ = full_->is_valid() && columns_ > 0;
   pending_.reserve(columns_ * rows_per_statement_);
 }

@@ -33,8 +33,8 @@ bool DbConnection::open_with_flags(const std::string& path, const std::string& p
     sqlite3_busy_timeout(db_, 10000);
     // WAL lets the window thread read while a delivery pass or an import writes; a large page cache keeps
     // decrypted pages for paging through big lists.
-    ok = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;",
-                      nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr,
+                      nullptr, nullptr) == SQLITE_OK;
   }
   if (!ok) {
     remember_error();

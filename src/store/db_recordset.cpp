@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <strings.h>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 #include "store/db_bind.h"
 #include "store/db_connection.h"

@@ -8,8 +8,8 @@
 namespace varnel::store {
 
 DbStatement::DbStatement(DbConnection& connection, const std::string& sql) : connection_(connection) {
-  if (!connection.is_open() ||
-      sqlite3_prepare_v2(connection.handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+  if (!connection.is_open() || sqlite3_prepare_v2(connection.handle(), sql.c_str(), static_cast<int>(sql.size()),
+                                                  &stmt_, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
   }

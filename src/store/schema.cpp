@@ -8,7 +8,8 @@ namespace varnel::store {
 bool create_schema(DbConnection& db) {
   static const char* const statements[] = {
       // Account names match the way operators expect: without regard to ASCII case.
-      "CREATE TABLE 用户表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 用户名 TEXT NOT NULL COLLATE NOCASE, 密码 TEXT NOT NULL)",
+      "CREATE TABLE 用户表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 用户名 TEXT NOT NULL COLLATE NOCASE, 密码 TEXT NOT "
+      "NULL)",
       "CREATE INDEX 用户表_用户名 ON 用户表 (用户名)",
       "CREATE TABLE 商品名表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 商品名称 TEXT)",
       // The import looks a name up before inserting it; the index keeps a name from ever standing twice.
@@ -41,7 +42,8 @@ bool make_shipped_database(const std::string& path) {
   DbConnection db;
   if (!db.create(path, kDatabasePassword) || !create_schema(db)) return false;
   auto hash = hash_password(kDefaultPassword);
-  return hash && db.execute("INSERT INTO 用户表 (用户名, 密码) VALUES (?, ?)", {db_text(kDefaultAccount), db_text(*hash)});
+  return hash &&
+         db.execute("INSERT INTO 用户表 (用户名, 密码) VALUES (?, ?)", {db_text(kDefaultAccount), db_text(*hash)});
 }
 
 }  // namespace varnel::store

@@ -28,8 +28,8 @@ bool keyword_is(std::string_view s, std::string_view word) {
   for (size_t i = 0; i < word.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(s[i])) != word[i]) return false;
   // The keyword must end there: "selection" is no SELECT.
-  return s.size() == word.size() || !(std::isalnum(static_cast<unsigned char>(s[word.size()])) ||
-                                      s[word.size()] == '_');
+  return s.size() == word.size() ||
+         !(std::isalnum(static_cast<unsigned char>(s[word.size()])) || s[word.size()] == '_');
 }
 
 }  // namespace

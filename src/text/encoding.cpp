@@ -1,7 +1,7 @@
 #include "text/encoding.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace varnel::text {
 namespace {
@@ -45,9 +45,7 @@ std::string gb_to_utf8(std::string_view gb) {
   return convert("UTF-8", "GB18030", gb, false, "\xEF\xBF\xBD").value_or(std::string());
 }
 
-std::optional<std::string> gb_to_utf8_strict(std::string_view gb) {
-  return convert("UTF-8", "GB18030", gb, true, {});
-}
+std::optional<std::string> gb_to_utf8_strict(std::string_view gb) { return convert("UTF-8", "GB18030", gb, true, {}); }
 
 std::string utf8_to_gb(std::string_view utf8) {
   return convert("GB18030", "UTF-8", utf8, false, "?").value_or(std::string());

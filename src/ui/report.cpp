@@ -18,8 +18,8 @@ void report(QWidget* parent, const std::string& text, const std::string& caption
     sink()(caption, text);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                  parent);
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   box.exec();
 }

@@ -6,9 +6,9 @@ using namespace varnel::app;
 
 TEST(CommandLine, ParsesTheOptions) {
   std::string error;
-  auto cl = parse_command_line({"--sandbox", "--run-dir", "/tmp/x", "--autopilot", "3", "--operator", "clerk:a:b",
-                                "--autopilot-timeout", "90"},
-                               error);
+  auto cl = parse_command_line(
+      {"--sandbox", "--run-dir", "/tmp/x", "--autopilot", "3", "--operator", "clerk:a:b", "--autopilot-timeout", "90"},
+      error);
   ASSERT_TRUE(cl) << error;
   EXPECT_TRUE(cl->sandbox);
   EXPECT_EQ(cl->run_dir, "/tmp/x");

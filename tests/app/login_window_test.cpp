@@ -15,14 +15,9 @@ TEST_F(ProgramTest, RefusedLoginsKeepTheWindowAndALaterLoginWorks) {
     const char* password;
     const char* box;
   } cases[] = {
-      {"", "888", "帐号不能为空！"},
-      {"admin", "", "密码不能为空！"},
-      {"nobody", "888", "找不到该用户!"},
-      {"admin", "8888", "密码错误！"},
-      {"' or '1'='1", "888", "找不到该用户!"},
-      {"admin' --", "888", "找不到该用户!"},
-      {"into", "888", "找不到该用户!"},
-      {"\"admin\"", "888", "找不到该用户!"},
+      {"", "888", "帐号不能为空！"},    {"admin", "", "密码不能为空！"},         {"nobody", "888", "找不到该用户!"},
+      {"admin", "8888", "密码错误！"},  {"' or '1'='1", "888", "找不到该用户!"}, {"admin' --", "888", "找不到该用户!"},
+      {"into", "888", "找不到该用户!"}, {"\"admin\"", "888", "找不到该用户!"},
   };
   for (const Case& c : cases) {
     log_in(c.account, c.password);

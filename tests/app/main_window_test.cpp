@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app_fixture.h"
 #include "app/log_file.h"
+#include "app_fixture.h"
 #include "text/encoding.h"
 
 using namespace varnel;
@@ -66,7 +66,8 @@ TEST_F(MainWindowTest, FrameNavigationAndHomeLists) {
 }
 
 TEST_F(MainWindowTest, TemplatesAreReadAsGb18030UpToTheFirstZeroByte) {
-  std::ofstream(run_dir_.file("data/wx.dat"), std::ios::binary) << text::utf8_to_gb("您好，卡密：[卡密]") << '\0' << "tail";
+  std::ofstream(run_dir_.file("data/wx.dat"), std::ios::binary)
+      << text::utf8_to_gb("您好，卡密：[卡密]") << '\0' << "tail";
   open_main_window();
   EXPECT_EQ(program_->context().state.message_template(), "您好，卡密：[卡密]");
   EXPECT_EQ(program_->context().state.rating_text(), "");  // no pj.dat

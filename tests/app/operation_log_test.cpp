@@ -13,7 +13,8 @@
 using namespace varnel;
 
 TEST(OperationLog, LineFormat) {
-  EXPECT_EQ(app::log_line({2012, 3, 4, 9, 5, 7}, "成功注消淘宝登陆!"), "2012年3月4日9时5分7秒   ：   成功注消淘宝登陆!\r\n");
+  EXPECT_EQ(app::log_line({2012, 3, 4, 9, 5, 7}, "成功注消淘宝登陆!"),
+            "2012年3月4日9时5分7秒   ：   成功注消淘宝登陆!\r\n");
   EXPECT_EQ(app::log_line({2012, 3, 4, 9, 5, 0}, "x"), "2012年3月4日9时5分   ：   x\r\n");
   EXPECT_EQ(app::log_line({2012, 3, 4, 9, 0, 0}, "x"), "2012年3月4日9时   ：   x\r\n");
   EXPECT_EQ(app::log_line({2012, 3, 4, 0, 0, 0}, "x"), "2012年3月4日   ：   x\r\n");
@@ -40,6 +41,7 @@ TEST(OperationLog, WorkerLinesArriveWholeAndTheBoxShowsTheNewest) {
   EXPECT_TRUE(box.isReadOnly());
   // Every line in the box is whole, and the newest is in view.
   const QStringList lines = box.toPlainText().split('\n');
-  for (const QString& line : lines) EXPECT_TRUE(line.startsWith(QStringLiteral("2024年1月2日3时4分5秒   ：   "))) << line.toStdString();
+  for (const QString& line : lines)
+    EXPECT_TRUE(line.startsWith(QStringLiteral("2024年1月2日3时4分5秒   ：   "))) << line.toStdString();
   EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
 }

@@ -3,10 +3,10 @@
 #include "market_test_support.h"
 #include "raw_server.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <thread>
 

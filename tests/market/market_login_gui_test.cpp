@@ -2,13 +2,13 @@
 #include "app/market_login_window.h"
 #include "sandbox/market/market_sandbox.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 

@@ -25,7 +25,8 @@ constexpr DemoItem kItems[] = {
 };
 
 const char* const kTemplate =
-    "亲，感谢您的购买！您的卡密如下：\r\n#帐号:123456789#\r\n#密码:123456789#\r\n如有问题请随时联系我们，祝您使用愉快！";
+    "亲，感谢您的购买！您的卡密如下：\r\n#帐号:123456789#\r\n#密码:123456789#"
+    "\r\n如有问题请随时联系我们，祝您使用愉快！";
 
 bool seed_database(const std::string& path, std::string& error) {
   if (!store::make_shipped_database(path)) {
@@ -77,25 +78,16 @@ std::vector<DemoOrder> demo_waiting_orders() {
   // Every path of a delivery shows within the first minute: deliveries, a refused address, a buyer who
   // needs verification, the blacklisted buyer, and the little-stocked item running out.
   return {
-      {kItems[0].name, "小王同学"},
-      {kItems[1].name, "快乐的猫咪", true},
-      {kItems[1].name, "verify-李先生"},
-      {kDemoLowStockItem, "星星点灯"},
-      {kItems[0].name, kDemoBlacklistedBuyer},
-      {kDemoLowStockItem, "夜猫子"},
-      {kDemoLowStockItem, "晚到的顾客"},
-      {kItems[0].name, "busy-张小姐"},
+      {kItems[0].name, "小王同学"},      {kItems[1].name, "快乐的猫咪", true},    {kItems[1].name, "verify-李先生"},
+      {kDemoLowStockItem, "星星点灯"},   {kItems[0].name, kDemoBlacklistedBuyer}, {kDemoLowStockItem, "夜猫子"},
+      {kDemoLowStockItem, "晚到的顾客"}, {kItems[0].name, "busy-张小姐"},
   };
 }
 
 DemoOrder demo_order(int n) {
   static const DemoOrder buyers[] = {
-      {kItems[0].name, "阳光少年2024"},
-      {kItems[1].name, "清风徐来"},
-      {kItems[1].name, "verify-王女士"},
-      {kItems[0].name, "开心果"},
-      {kDemoLowStockItem, "迟来的夜猫子"},
-      {kItems[0].name, kDemoBlacklistedBuyer},
+      {kItems[0].name, "阳光少年2024"}, {kItems[1].name, "清风徐来"},        {kItems[1].name, "verify-王女士"},
+      {kItems[0].name, "开心果"},       {kDemoLowStockItem, "迟来的夜猫子"}, {kItems[0].name, kDemoBlacklistedBuyer},
       {kItems[1].name, "busy-赵先生"},
   };
   return buyers[n % (sizeof buyers / sizeof buyers[0])];
