@@ -9,7 +9,6 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/program.h"
-#include "ui/report.h"
 
 namespace varnel::app {
 namespace {
@@ -50,8 +49,6 @@ void Autopilot::start() {
     QMetaObject::invokeMethod(
         this, [this, line] { line_logged(line); }, Qt::QueuedConnection);
   });
-  // No box may wait for a click that never comes: each is written out instead.
-  ui::set_report_sink([](const std::string& caption, const std::string& text) { say("[" + caption + "] " + text); });
   timeout_.setSingleShot(true);
   connect(&timeout_, &QTimer::timeout, this, [this] {
     fail("timed out after " + std::to_string(timeout_s_) + " s with " + std::to_string(delivered_) + " of " +

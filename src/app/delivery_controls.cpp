@@ -8,7 +8,6 @@
 #include "app/list_view.h"
 #include "app/program_context.h"
 #include "app/start_button_pictures.h"
-#include "ui/report.h"
 
 namespace varnel::app {
 namespace {
@@ -71,11 +70,11 @@ void DeliveryControls::toggle() {
   switch (engine_->toggle_delivery(context_.market_session.logged_in())) {
     case delivery::ToggleResult::not_logged_in:
       controls_.start_button->setChecked(false);
-      ui::report(controls_.start_button->window(), "请登陆淘宝!");
+      context_.dialogs.report(controls_.start_button->window(), "请登陆淘宝!");
       break;
     case delivery::ToggleResult::im_not_initialised:
       controls_.start_button->setChecked(false);
-      ui::report(controls_.start_button->window(), "请初始化旺旺!");
+      context_.dialogs.report(controls_.start_button->window(), "请初始化旺旺!");
       break;
     case delivery::ToggleResult::paused:
       show_state(false);

@@ -4,19 +4,19 @@
 #include <QPushButton>
 
 #include "app/im_guide_window.h"
-#include "ui/report.h"
 
 namespace varnel::app {
 
 ImInitController::ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, im::ImWindows& im,
-                                   MarketUserFn market_user, im::LogFn log, QObject* parent)
+                                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, QObject* parent)
     : QObject(parent),
       button_(button),
       status_label_(status_label),
       ws_(ws),
       im_(im),
       market_user_(std::move(market_user)),
-      log_(std::move(log)) {
+      log_(std::move(log)),
+      dialogs_(dialogs) {
   connect(button_, &QPushButton::clicked, this, &ImInitController::initialise);
 }
 
@@ -31,10 +31,10 @@ void ImInitController::tell_operator(im::ImInitOutcome outcome) {
   QWidget* owner = button_->window();
   switch (outcome) {
     case im::ImInitOutcome::not_logged_in:
-      ui::report(owner, "请登陆淘宝和旺旺!");
+      dialogs_.report(owner, "请登陆淘宝和旺旺!");
       break;
     case im::ImInitOutcome::failed: {
-      ui::report(owner, "旺旺初始化失败,请重新初始化!");
+      dialogs_.report(owner, "旺旺初始化失败,请重新初始化!");
       ImGuideWindow guide(owner);
       guide.exec();
       break;

@@ -10,6 +10,7 @@
 #include "im/im_windows.h"
 #include "im/initialise_im.h"
 #include "im/window_system.h"
+#include "ui/dialogs.h"
 
 class QLabel;
 class QPushButton;
@@ -25,7 +26,7 @@ class ImInitController : public QObject {
 
   // `im` is filled on every run that passes the login check; `log` gets the operation log's lines.
   ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, im::ImWindows& im,
-                   MarketUserFn market_user, im::LogFn log, QObject* parent = nullptr);
+                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, QObject* parent = nullptr);
 
  public slots:
   void initialise();
@@ -39,6 +40,7 @@ class ImInitController : public QObject {
   im::ImWindows& im_;
   MarketUserFn market_user_;
   im::LogFn log_;
+  ui::Dialogs& dialogs_;
 };
 
 }  // namespace varnel::app

@@ -4,13 +4,15 @@
 
 #include "app/operator_login.h"
 #include "store/schema.h"
-#include "ui/report.h"
 #include "ui_login_window.h"
 
 namespace varnel::app {
 
-LoginWindow::LoginWindow(std::string database_path, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::LoginWindow>()), database_path_(std::move(database_path)) {
+LoginWindow::LoginWindow(std::string database_path, ui::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::LoginWindow>()),
+      database_path_(std::move(database_path)),
+      dialogs_(dialogs) {
   ui_->setupUi(this);
   setFixedSize(305, 148);
   move(50, 50);
@@ -27,7 +29,7 @@ LoginWindow::~LoginWindow() = default;
 
 bool LoginWindow::open_database() {
   if (!login_db_.open(database_path_, store::kDatabasePassword)) {
-    ui::report(this, "数据库打开出错！");
+    dialogs_.report(this, "数据库打开出错！");
     return false;
   }
   login_rs_.attach(login_db_);
@@ -39,18 +41,18 @@ void LoginWindow::operator_login() {
   const std::string password = ui_->启_密码编辑框->text().toStdString();
   switch (check_operator_login(login_rs_, account, password)) {
     case LoginCheck::empty_account:
-      ui::report(this, "帐号不能为空！");
+      dialogs_.report(this, "帐号不能为空！");
       break;
     case LoginCheck::empty_password:
-      ui::report(this, "密码不能为空！");
+      dialogs_.report(this, "密码不能为空！");
       break;
     case LoginCheck::lookup_failed:
       break;
     case LoginCheck::unknown_user:
-      ui::report(this, "找不到该用户!");
+      dialogs_.report(this, "找不到该用户!");
       break;
     case LoginCheck::wrong_password:
-      ui::report(this, "密码错误！");
+      dialogs_.report(this, "密码错误！");
       break;
     case LoginCheck::accepted:
       emit operator_accepted(ui_->启_帐号编辑框->text());

@@ -7,6 +7,7 @@
 
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
+#include "ui/dialogs.h"
 
 namespace Ui {
 class LoginWindow;
@@ -17,7 +18,7 @@ namespace varnel::app {
 class LoginWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit LoginWindow(std::string database_path, QWidget* parent = nullptr);
+  LoginWindow(std::string database_path, ui::Dialogs& dialogs, QWidget* parent = nullptr);
   ~LoginWindow() override;
 
   // Opens login_db; on failure says so and stays open, and every login attempt then does nothing.
@@ -36,6 +37,7 @@ class LoginWindow : public QWidget {
  private:
   std::unique_ptr<Ui::LoginWindow> ui_;
   std::string database_path_;
+  ui::Dialogs& dialogs_;
   store::DbConnection login_db_;
   store::DbRecordset login_rs_;
 };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "app/program.h"
 #include "app/sandbox_mode.h"
 #include "sandbox/market/market_sandbox.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -49,7 +51,15 @@ int main(int argc, char** argv) {
   }
   varnel::im::WindowSystem& desktop = sandbox ? sandbox->desktop() : empty_desktop;
 
-  varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{}, desktop);
+  // Without an operator no box may wait for a click that never comes: each is written to standard error and
+  // ends the run with status 1, whichever window shows it first (the login window's included).
+  varnel::ui::OperatorDialogs operator_dialogs;
+  varnel::ui::UnattendedDialogs unattended_dialogs(
+      [](const std::string&) { QTimer::singleShot(0, [] { QCoreApplication::exit(1); }); });
+  varnel::ui::Dialogs& dialogs =
+      cl->autopilot_orders > 0 ? static_cast<varnel::ui::Dialogs&>(unattended_dialogs) : operator_dialogs;
+
+  varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{}, desktop, dialogs);
   if (sandbox) program.context().market_login_hint = sandbox->market_login_hint();
   program.show_login();
 

@@ -15,9 +15,9 @@
 #include "app/market_login_area.h"
 #include "im/pump_delay.h"
 #include "market/endpoints.h"
+#include "records/pages/system_page.h"
 #include "store/schema.h"
 #include "text/encoding.h"
-#include "ui/report.h"
 #include "ui_main_window.h"
 
 namespace varnel::app {
@@ -35,7 +35,11 @@ std::string read_template(const std::string& path) {
 }  // namespace
 
 MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), ui_(std::make_unique<Ui::MainWindow>()) {
+    : QWidget(parent),
+      context_(context),
+      ui_(std::make_unique<Ui::MainWindow>()),
+      page_context_{main_db_,         context_.database_path(), context_.state, context_.log.sink(),
+                    context_.run_dir, context_.dialogs} {
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(700, 521);
@@ -52,10 +56,8 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   QPushButton* nav[] = {ui_->首页按钮, ui_->出售记录按钮, ui_->卡密管理按钮, ui_->黑名单按钮, ui_->系统管理按钮};
   for (int page = 0; page < 5; ++page)
     connect(nav[page], &QPushButton::clicked, this, [this, page] { ui_->导航高级选择夹->setCurrentIndex(page); });
+  host_page(4, new records::SystemPage(page_context_), QStringLiteral("系统管理"));
   connect(ui_->导航高级选择夹, &QTabWidget::currentChanged, this, &MainWindow::page_changed);
-  connect(ui_->系统管理高级选择夹, &QTabWidget::currentChanged, this, [this](int index) {
-    if (index == 2) ui_->修改密码帐号标签->setText(QString::fromStdString(context_.state.operator_account));
-  });
   connect(ui_->关闭图形按钮, &QPushButton::clicked, this, &QWidget::close);
   connect(ui_->最小化图形按钮, &QPushButton::clicked, this, &QWidget::showMinimized);
   connect(ui_->图片框1, &QLabel::linkActivated, this,
@@ -73,7 +75,7 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   market_area_->set_login_hint(context_.market_login_hint);
   im_init_ = new ImInitController(
       ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, delivery_->im_windows(),
-      [this] { return context_.market_session.account; }, context_.log.sink(), this);
+      [this] { return context_.market_session.account; }, context_.log.sink(), context_.dialogs, this);
   // Connected after the controller's own handler, so the engine gets the windows it has just found.
   connect(ui_->初始化旺旺按钮, &QPushButton::clicked, this, [this] { delivery_->im_initialised(); });
 }
@@ -90,16 +92,21 @@ bool MainWindow::start() {
     main_rs_.attach(main_db_);
     return true;
   }
-  ui::report(this, "数据库打开出错!");
+  context_.dialogs.report(this, "数据库打开出错!");
   close();
   return false;
 }
 
-void MainWindow::on_page_entered(int page, std::function<void()> hook) { page_hooks_[page] = std::move(hook); }
+void MainWindow::host_page(int index, records::Page* page, const QString& caption) {
+  QTabWidget* tabs = ui_->导航高级选择夹;
+  // The layout holds an empty tab for each page not hosted yet; a hosted page takes its place.
+  if (index < tabs->count()) delete tabs->widget(index);
+  tabs->insertTab(index, page, caption);
+  pages_[index] = page;
+}
 
-void MainWindow::page_changed(int page) {
-  auto hook = page_hooks_.find(page);
-  if (hook != page_hooks_.end() && hook->second) hook->second();
+void MainWindow::page_changed(int index) {
+  if (auto page = pages_.find(index); page != pages_.end()) page->second->entered();
 }
 
 bool MainWindow::logged_in_to_market() const { return context_.market_session.logged_in(); }
@@ -107,7 +114,7 @@ bool MainWindow::logged_in_to_market() const { return context_.market_session.lo
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (exited_) return event->accept();
   if (logged_in_to_market()) {
-    ui::report(this, "为了你的数据安全,请注销淘宝后再退出!");
+    context_.dialogs.report(this, "为了你的数据安全,请注销淘宝后再退出!");
     return event->ignore();
   }
   run_exit_sequence();

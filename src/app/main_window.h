@@ -4,16 +4,20 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <memory>
 
 #include "app/program_context.h"
+#include "records/pages/page_context.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
 
 namespace Ui {
 class MainWindow;
+}
+
+namespace varnel::records {
+class Page;
 }
 
 namespace varnel::app {
@@ -34,12 +38,6 @@ class MainWindow : public QWidget {
   // closes itself (running the exit sequence); returns whether it stays.
   bool start();
 
-  // Runs when the navigation tab control switches to the page (page hooks of the record pages).
-  void on_page_entered(int page, std::function<void()> hook);
-
-  store::DbConnection& main_db() { return main_db_; }
-  store::DbRecordset& main_rs() { return main_rs_; }
-  Ui::MainWindow& ui() { return *ui_; }
   DeliveryControls& delivery() { return *delivery_; }
   bool exited() const { return exited_; }
 
@@ -47,7 +45,8 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void page_changed(int page);
+  void host_page(int index, records::Page* page, const QString& caption);
+  void page_changed(int index);
   bool logged_in_to_market() const;
   void run_exit_sequence();
 
@@ -55,7 +54,8 @@ class MainWindow : public QWidget {
   std::unique_ptr<Ui::MainWindow> ui_;
   store::DbConnection main_db_;
   store::DbRecordset main_rs_;
-  std::map<int, std::function<void()>> page_hooks_;
+  records::PageContext page_context_;
+  std::map<int, records::Page*> pages_;  // by tab index
   MarketLoginArea* market_area_ = nullptr;
   ImInitController* im_init_ = nullptr;
   std::unique_ptr<DeliveryControls> delivery_;

@@ -5,13 +5,13 @@
 
 namespace varnel::app {
 
-Program::Program(std::string run_dir, text::Clock clock, Timing timing, im::WindowSystem& desktop)
-    : context_(std::move(run_dir), std::move(clock), timing, desktop) {}
+Program::Program(std::string run_dir, text::Clock clock, Timing timing, im::WindowSystem& desktop, ui::Dialogs& dialogs)
+    : context_(std::move(run_dir), std::move(clock), timing, desktop, dialogs) {}
 
 Program::~Program() = default;
 
 void Program::show_login() {
-  login_ = std::make_unique<LoginWindow>(context_.database_path());
+  login_ = std::make_unique<LoginWindow>(context_.database_path(), context_.dialogs);
   connect(login_.get(), &LoginWindow::operator_accepted, this, &Program::open_main_window);
   login_->show();
   login_->open_database();

@@ -9,15 +9,18 @@
 #include "market/market_session.h"
 #include "text/date_text.h"
 #include "text/timing.h"
+#include "ui/dialogs.h"
 
 namespace varnel::app {
 
 struct ProgramContext {
-  ProgramContext(std::string run_directory, text::Clock wall_clock, Timing waits, im::WindowSystem& desktop)
+  ProgramContext(std::string run_directory, text::Clock wall_clock, Timing waits, im::WindowSystem& desktop,
+                 ui::Dialogs& boxes)
       : run_dir(std::move(run_directory)),
         clock(std::move(wall_clock)),
         timing(waits),
         window_system(desktop),
+        dialogs(boxes),
         log(clock) {}
 
   std::string database_path() const;
@@ -26,6 +29,7 @@ struct ProgramContext {
   const text::Clock clock;
   const Timing timing;
   im::WindowSystem& window_system;  // the desktop the IM client runs on
+  ui::Dialogs& dialogs;             // every message box and file dialog
   delivery::AppState state;
   market::MarketSession market_session;
   OperationLog log;

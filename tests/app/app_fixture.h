@@ -10,11 +10,11 @@
 
 #include <memory>
 
+#include "answering_dialogs.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "manual_clock.h"
-#include "report_capture.h"
 #include "run_dir.h"
 #include "sandbox/im/sim_desktop.h"
 
@@ -23,7 +23,7 @@ namespace varnel::testing {
 class ProgramTest : public ::testing::Test {
  protected:
   void start_program() {
-    program_ = std::make_unique<app::Program>(run_dir_.str(), clock_.clock(), Timing{}, desktop_);
+    program_ = std::make_unique<app::Program>(run_dir_.str(), clock_.clock(), Timing{}, desktop_, boxes_);
     program_->show_login();
   }
   template <typename T>
@@ -45,7 +45,7 @@ class ProgramTest : public ::testing::Test {
   sandbox::SimDesktop desktop_;  // a desktop without an IM client
   RunDir run_dir_;
   ManualClock clock_;
-  ReportCapture boxes_;
+  AnsweringDialogs boxes_;
   std::unique_ptr<app::Program> program_;
 };
 

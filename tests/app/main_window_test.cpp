@@ -45,13 +45,10 @@ TEST_F(MainWindowTest, FrameNavigationAndHomeLists) {
   auto* tabs = find<QTabWidget>(w, "导航高级选择夹");
   const char* buttons[] = {"首页按钮", "出售记录按钮", "卡密管理按钮", "黑名单按钮", "系统管理按钮"};
   const char* captions[] = {"首页", "出售记录", "卡密管理", "客户管理", "系统管理"};
-  int entered = -1;
-  for (int page = 0; page < 5; ++page) w->on_page_entered(page, [&entered, page] { entered = page; });
   for (int page = 4; page >= 0; --page) {
     QTest::mouseClick(find<QPushButton>(w, buttons[page]), Qt::LeftButton);
     EXPECT_EQ(tabs->currentIndex(), page);
     EXPECT_EQ(tabs->tabText(page).toStdString(), captions[page]);
-    EXPECT_EQ(entered, page);
   }
   auto* queue = find<QTreeWidget>(w, "首页队列超级列表框");
   EXPECT_EQ(queue->headerItem()->text(3), QStringLiteral("买家旺旺"));

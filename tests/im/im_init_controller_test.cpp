@@ -8,11 +8,11 @@
 
 #include <memory>
 
+#include "answering_dialogs.h"
 #include "app/im_guide_window.h"
 #include "app/im_init_controller.h"
 #include "sandbox/im/sim_im_client.h"
 #include "temp_dir.h"
-#include "ui/report.h"
 
 using namespace varnel;
 using namespace varnel::sandbox;
@@ -33,6 +33,18 @@ class Application : public ::testing::Environment {
 };
 const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
 
+// Boxes join the other things the operator sees, in order.
+class SeenDialogs : public varnel::testing::AnsweringDialogs {
+ public:
+  explicit SeenDialogs(std::vector<std::string>& seen) : seen_(seen) {}
+  void report(QWidget*, const std::string& text, const std::string& caption) override {
+    seen_.push_back("box " + caption + " " + text);
+  }
+
+ private:
+  std::vector<std::string>& seen_;
+};
+
 // A window with the two controls the controller is given, against the simulated desktop. Boxes, the guide
 // window and log lines are recorded in the order the operator would see them.
 class ImInitControllerTest : public ::testing::Test {
@@ -50,13 +62,9 @@ class ImInitControllerTest : public ::testing::Test {
         [this](const std::string& line) {
           seen_.push_back("log " + line + " | label " + label_->text().toStdString());
         },
-        &window_);
-    ui::set_report_sink([this](const std::string& caption, const std::string& text) {
-      seen_.push_back("box " + caption + " " + text);
-    });
+        dialogs_, &window_);
     window_.show();
   }
-  ~ImInitControllerTest() override { ui::set_report_sink({}); }
 
   // Closes the guide window once it shows, as the operator would, noting what it shows.
   void close_guide_when_shown() {
@@ -81,6 +89,7 @@ class ImInitControllerTest : public ::testing::Test {
   im::ImWindows im_;
   std::string market_user_ = "seller";
   std::vector<std::string> seen_;
+  SeenDialogs dialogs_{seen_};
 };
 
 TEST_F(ImInitControllerTest, SuccessSetsTheLabelThenLogs) {

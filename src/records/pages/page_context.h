@@ -1,0 +1,22 @@
+#pragma once
+// What a management page is built from.
+
+#include <functional>
+#include <string>
+
+#include "delivery/app_state.h"
+#include "store/db_connection.h"
+#include "ui/dialogs.h"
+
+namespace varnel::records {
+
+struct PageContext {
+  store::DbConnection& db;    // the window thread's connection; work on another thread opens its own
+  std::string database_path;  // for such a connection
+  delivery::AppState& state;
+  std::function<void(const std::string&)> log;  // a line of the operation log
+  std::string run_dir;
+  ui::Dialogs& dialogs;
+};
+
+}  // namespace varnel::records

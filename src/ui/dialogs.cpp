@@ -1,0 +1,76 @@
+#include "ui/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdio>
+
+namespace varnel::ui {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+int show_box(QWidget* parent, const std::string& text, const std::string& caption, QMessageBox::StandardButtons buttons,
+             QMessageBox::Icon icon) {
+  QMessageBox box(icon, q(caption), q(text), buttons, parent);
+  box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  return box.exec();
+}
+
+// "文本文件(*.txt)|*.txt" -> "文本文件(*.txt)": Qt reads the patterns from the description itself.
+QString qt_filter(const std::string& filter) {
+  QStringList parts = q(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+  return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+void OperatorDialogs::report(QWidget* parent, const std::string& text, const std::string& caption) {
+  show_box(parent, text, caption, QMessageBox::Ok, QMessageBox::NoIcon);
+}
+
+bool OperatorDialogs::ask(QWidget* parent, const std::string& text, const std::string& caption) {
+  return show_box(parent, text, caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes;
+}
+
+std::optional<std::string> OperatorDialogs::open_file(QWidget* parent, const std::string& title,
+                                                      const std::string& filter) {
+  QString path = QFileDialog::getOpenFileName(parent, q(title), QString(), qt_filter(filter));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+std::optional<std::string> OperatorDialogs::choose_folder(QWidget* parent, const std::string& title) {
+  QString path = QFileDialog::getExistingDirectory(parent, q(title));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+UnattendedDialogs::UnattendedDialogs(std::function<void(const std::string&)> on_report)
+    : on_report_(std::move(on_report)) {}
+
+void UnattendedDialogs::set_on_report(std::function<void(const std::string&)> on_report) {
+  on_report_ = std::move(on_report);
+}
+
+void UnattendedDialogs::report(QWidget*, const std::string& text, const std::string& caption) {
+  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  std::fflush(stderr);
+  if (on_report_) on_report_(text);
+}
+
+bool UnattendedDialogs::ask(QWidget* parent, const std::string& text, const std::string& caption) {
+  report(parent, text, caption);
+  return false;
+}
+
+std::optional<std::string> UnattendedDialogs::open_file(QWidget*, const std::string&, const std::string&) {
+  return std::nullopt;
+}
+
+std::optional<std::string> UnattendedDialogs::choose_folder(QWidget*, const std::string&) { return std::nullopt; }
+
+}  // namespace varnel::ui
