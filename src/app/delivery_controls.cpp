@@ -5,9 +5,9 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include "app/list_view.h"
 #include "app/program_context.h"
 #include "app/start_button_pictures.h"
+#include "ui/list_view.h"
 
 namespace varnel::app {
 namespace {
@@ -61,7 +61,7 @@ void DeliveryControls::watch(delivery::OrderList& list, QTreeWidget* view, bool 
   // Changes come from the passes' threads; the view is refreshed on the window thread.
   list.set_on_change([this, &list, view, retry_columns] {
     QMetaObject::invokeMethod(
-        this, [&list, view, retry_columns] { set_rows(view, cells(list.rows(), retry_columns)); },
+        this, [&list, view, retry_columns] { ui::set_rows(view, cells(list.rows(), retry_columns)); },
         Qt::QueuedConnection);
   });
 }
@@ -75,6 +75,10 @@ void DeliveryControls::toggle() {
     case delivery::ToggleResult::im_not_initialised:
       controls_.start_button->setChecked(false);
       context_.dialogs.report(controls_.start_button->window(), "请初始化旺旺!");
+      break;
+    case delivery::ToggleResult::template_unreadable:
+      controls_.start_button->setChecked(false);
+      context_.dialogs.report(controls_.start_button->window(), delivery::kMessageTemplateUnreadable);
       break;
     case delivery::ToggleResult::paused:
       show_state(false);

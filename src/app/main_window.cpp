@@ -4,58 +4,44 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/delivery_controls.h"
 #include "app/im_init_controller.h"
-#include "app/list_view.h"
 #include "app/log_file.h"
 #include "app/market_login_area.h"
 #include "im/pump_delay.h"
 #include "market/endpoints.h"
+#include "records/pages/card_keys_page.h"
 #include "records/pages/system_page.h"
+#include "records/templates.h"
 #include "store/schema.h"
-#include "text/encoding.h"
+#include "ui/list_view.h"
 #include "ui_main_window.h"
 
 namespace varnel::app {
-namespace {
-
-// A template file is GB18030 text up to its first zero byte; a missing file is empty text.
-std::string read_template(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return text::gb_to_utf8(text::until_nul(bytes.str()));
-}
-
-}  // namespace
 
 MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
       ui_(std::make_unique<Ui::MainWindow>()),
-      page_context_{main_db_,         context_.database_path(), context_.state, context_.log.sink(),
+      page_context_{main_db_,         main_rs_,        context_.database_path(), context_.state, context_.log.sink(),
                     context_.run_dir, context_.dialogs} {
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(700, 521);
   move(50, 50);
 
-  set_columns(ui_->首页队列超级列表框, {40, 120, 230, 100, 40});
-  set_columns(ui_->首页失败超级列表框, {40, 120, 100, 100, 100, 50});
-  set_columns(ui_->首页等待评价超级列表框, {40, 100, 270, 120});
-  set_columns(ui_->首页记录超级列表框, {40, 100, 190, 120, 80});
-  set_columns(ui_->首页黑名单超级列表框, {40, 120, 270, 100});
+  ui::set_columns(ui_->首页队列超级列表框, {40, 120, 230, 100, 40});
+  ui::set_columns(ui_->首页失败超级列表框, {40, 120, 100, 100, 100, 50});
+  ui::set_columns(ui_->首页等待评价超级列表框, {40, 100, 270, 120});
+  ui::set_columns(ui_->首页记录超级列表框, {40, 100, 190, 120, 80});
+  ui::set_columns(ui_->首页黑名单超级列表框, {40, 120, 270, 100});
   ui_->开始提示标签->hide();
   context_.log.attach(ui_->操作历史编辑框);
 
   QPushButton* nav[] = {ui_->首页按钮, ui_->出售记录按钮, ui_->卡密管理按钮, ui_->黑名单按钮, ui_->系统管理按钮};
   for (int page = 0; page < 5; ++page)
     connect(nav[page], &QPushButton::clicked, this, [this, page] { ui_->导航高级选择夹->setCurrentIndex(page); });
+  host_page(2, new records::CardKeysPage(page_context_), QStringLiteral("卡密管理"));
   host_page(4, new records::SystemPage(page_context_), QStringLiteral("系统管理"));
   connect(ui_->导航高级选择夹, &QTabWidget::currentChanged, this, &MainWindow::page_changed);
   connect(ui_->关闭图形按钮, &QPushButton::clicked, this, &QWidget::close);
@@ -86,8 +72,7 @@ bool MainWindow::start() {
   // A previous main window's exit ended every wait; this one's waits run again.
   im::resume_delays();
   context_.state.running = false;
-  context_.state.set_message_template(read_template(context_.run_dir + "/data/wx.dat"));
-  context_.state.set_rating_text(read_template(context_.run_dir + "/data/pj.dat"));
+  records::load_templates(context_.run_dir, context_.state, context_.log.sink());
   if (main_db_.open(context_.database_path(), store::kDatabasePassword)) {
     main_rs_.attach(main_db_);
     return true;

@@ -15,6 +15,18 @@ std::string AppState::rating_text() const {
 void AppState::set_message_template(std::string text) {
   std::lock_guard lock(text_mutex_);
   message_template_ = std::move(text);
+  message_template_readable_ = true;
+}
+
+void AppState::set_message_template_unreadable() {
+  std::lock_guard lock(text_mutex_);
+  message_template_.clear();
+  message_template_readable_ = false;
+}
+
+bool AppState::message_template_readable() const {
+  std::lock_guard lock(text_mutex_);
+  return message_template_readable_;
 }
 
 void AppState::set_rating_text(std::string text) {

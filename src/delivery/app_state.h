@@ -7,6 +7,9 @@
 
 namespace varnel::delivery {
 
+// Logged at start, and shown when delivery refuses to start, while the template file cannot be decoded.
+inline constexpr const char* kMessageTemplateUnreadable = "旺旺消息模板无法识别,请在系统管理中重新保存!";
+
 class AppState {
  public:
   // Set once by the operator login, before any worker exists.
@@ -20,12 +23,17 @@ class AppState {
   // The templates are saved on the window thread while a pass may be composing a message.
   std::string message_template() const;
   std::string rating_text() const;
+  // A template set is readable; one that could not be decoded is not, and delivery refuses to start
+  // until a template is saved.
   void set_message_template(std::string text);
+  void set_message_template_unreadable();
+  bool message_template_readable() const;
   void set_rating_text(std::string text);
 
  private:
   mutable std::mutex text_mutex_;
   std::string message_template_;
+  bool message_template_readable_ = true;
   std::string rating_text_;
 };
 

@@ -33,6 +33,10 @@ ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
     timers_.stop_all();
     return ToggleResult::paused;
   }
+  if (!state_.message_template_readable()) {
+    log_(log_line::template_unreadable());
+    return ToggleResult::template_unreadable;
+  }
   state_.running = true;
   state_.detection_enabled = true;
   state_.delivery_enabled = true;

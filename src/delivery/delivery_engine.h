@@ -40,7 +40,7 @@ enum class DeliveryOutcome {
   abandoned,              // exit came before consigning: the order is untouched
 };
 enum class PassMode { queue = 1, resend = 2 };
-enum class ToggleResult { not_logged_in, im_not_initialised, paused, started };
+enum class ToggleResult { not_logged_in, im_not_initialised, template_unreadable, paused, started };
 
 struct DeliveryResult;
 
@@ -61,7 +61,7 @@ class DeliveryEngine {
   // The start and pause button (window thread). `market_logged_in`: the marketplace session has an account.
   // Start: flags set, one detection and one delivery worker started at once. Pause: flags cleared, timers
   // stopped; running passes finish and arm nothing. A refusal logs its line here; the caller shows the box
-  // ("请登陆淘宝!" or "请初始化旺旺!").
+  // ("请登陆淘宝!", "请初始化旺旺!" or, for a start only, kMessageTemplateUnreadable).
   ToggleResult toggle_delivery(bool market_logged_in);
   // A timer fired (window thread): starts one worker of its kind (resend: a delivery pass in resend mode).
   void timer_fired(TimerId timer);

@@ -7,6 +7,8 @@ std::string prefix(PassMode mode) { return mode == PassMode::resend ? "重发送
 
 }  // namespace
 
+std::string template_unreadable() { return std::string("开始自动发货--") + kMessageTemplateUnreadable; }
+
 std::string detected(const std::string& order_number) {
   return "自动检测--订单:" + order_number + "  买家已付款,等待发货...";
 }

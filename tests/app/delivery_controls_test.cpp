@@ -79,3 +79,34 @@ TEST_F(DeliveryControlsTest, TheCloseButtonIsRefusedWhileLoggedInToTheMarketplac
   QTest::mouseClick(find<QPushButton>(w_, "关闭图形按钮"), Qt::LeftButton);
   EXPECT_TRUE(w_->exited());
 }
+
+// A message template that cannot be decoded is reported at start and blocks delivery until one is saved.
+class UndecodableTemplateTest : public DeliveryControlsTest {
+ protected:
+  void SetUp() override {
+    std::ofstream(run_dir_.file("data/wx.dat"), std::ios::binary) << "\xFF\xFE damaged";
+    DeliveryControlsTest::SetUp();
+  }
+};
+
+TEST_F(UndecodableTemplateTest, DeliveryStartsOnlyOnceATemplateIsSaved) {
+  const std::string unreadable = "旺旺消息模板无法识别,请在系统管理中重新保存!";
+  EXPECT_NE(program_->context().log.text().find("   ：   " + unreadable), std::string::npos);
+  program_->context().market_session.account = "瓦尼尔数码专营店";
+  QTest::mouseClick(find<QPushButton>(w_, "初始化旺旺按钮"), Qt::LeftButton);
+  boxes_.take();
+  press_start();
+  EXPECT_EQ(boxes_.take(), std::vector<std::string>{unreadable});
+  EXPECT_FALSE(start_->isChecked());
+  EXPECT_FALSE(program_->context().state.running);
+  EXPECT_NE(program_->context().log.text().find("开始自动发货--" + unreadable), std::string::npos);
+
+  QTest::mouseClick(find<QPushButton>(w_, "系统管理按钮"), Qt::LeftButton);
+  QTest::mouseClick(find<QPushButton>(w_, "旺旺消息保存按钮"), Qt::LeftButton);
+  EXPECT_EQ(boxes_.take(), std::vector<std::string>{"保存成功！"});
+  press_start();
+  EXPECT_TRUE(boxes_.take().empty());
+  EXPECT_TRUE(start_->isChecked());
+  EXPECT_TRUE(program_->context().state.running);
+  press_start();
+}

@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -43,6 +44,7 @@ TEST_F(MainWindowTest, FrameNavigationAndHomeLists) {
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Varnel自动发货V1.0"));
   EXPECT_EQ(w->size(), QSize(700, 521));
   auto* tabs = find<QTabWidget>(w, "导航高级选择夹");
+  ASSERT_EQ(tabs->count(), 5);
   const char* buttons[] = {"首页按钮", "出售记录按钮", "卡密管理按钮", "黑名单按钮", "系统管理按钮"};
   const char* captions[] = {"首页", "出售记录", "卡密管理", "客户管理", "系统管理"};
   for (int page = 4; page >= 0; --page) {
@@ -60,6 +62,24 @@ TEST_F(MainWindowTest, FrameNavigationAndHomeLists) {
   QTest::mouseClick(find<QPushButton>(w, "系统管理按钮"), Qt::LeftButton);
   find<QTabWidget>(w, "系统管理高级选择夹")->setCurrentIndex(2);
   EXPECT_EQ(find<QLabel>(w, "修改密码帐号标签")->text(), QStringLiteral("admin"));
+}
+
+// The hosted pages hear when their tab shows.
+TEST_F(MainWindowTest, ThePagesAreToldWhenTheyShow) {
+  app::MainWindow* w = open_main_window();
+  auto* tabs = find<QTabWidget>(w, "导航高级选择夹");
+  EXPECT_EQ(tabs->widget(2)->objectName(), QStringLiteral("卡密管理页"));
+  EXPECT_EQ(tabs->widget(4)->objectName(), QStringLiteral("系统管理页"));
+  auto* combo = find<QComboBox>(w, "卡密查看组合框");
+  combo->addItem("月卡");
+  combo->setCurrentIndex(1);
+  QTest::mouseClick(find<QPushButton>(w, "卡密管理按钮"), Qt::LeftButton);
+  EXPECT_EQ(combo->count(), 1);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("请选择"));
+
+  program_->context().state.set_message_template("您好\r\n");
+  QTest::mouseClick(find<QPushButton>(w, "系统管理按钮"), Qt::LeftButton);
+  EXPECT_EQ(find<QPlainTextEdit>(w, "旺旺消息预览编辑框")->toPlainText(), QStringLiteral("您好\n"));
 }
 
 TEST_F(MainWindowTest, TemplatesAreReadAsGb18030UpToTheFirstZeroByte) {

@@ -105,6 +105,20 @@ TEST_F(CadenceTest, StartNeedsTheMarketplaceLoginAndTheImClient) {
   EXPECT_EQ(toggle(), ToggleResult::paused);
 }
 
+TEST_F(CadenceTest, AnUndecodableTemplateRefusesAStartButNotAPause) {
+  ASSERT_EQ(toggle(), ToggleResult::started);
+  state.set_message_template_unreadable();
+  EXPECT_EQ(toggle(), ToggleResult::paused);
+  clear_log();
+  EXPECT_EQ(toggle(), ToggleResult::template_unreadable);
+  EXPECT_EQ(log(), (Lines{"开始自动发货--旺旺消息模板无法识别,请在系统管理中重新保存!"}));
+  EXPECT_FALSE(state.running);
+  EXPECT_FALSE(state.delivery_enabled);
+  state.set_message_template("");
+  EXPECT_EQ(toggle(), ToggleResult::started);
+  EXPECT_EQ(toggle(), ToggleResult::paused);
+}
+
 TEST_F(CadenceTest, WorkersStartedByAQuickStartAndPauseDoNothing) {
   add_keys(kGame, "wz", 1);
   shop.add_paid_order("1001", kGame, "买家甲");

@@ -6,12 +6,16 @@
 
 #include "delivery/app_state.h"
 #include "store/db_connection.h"
+#include "store/db_recordset.h"
 #include "ui/dialogs.h"
 
 namespace varnel::records {
 
 struct PageContext {
-  store::DbConnection& db;    // the window thread's connection; work on another thread opens its own
+  store::DbConnection& db;  // the window thread's connection; work on another thread opens its own
+  // The window thread's recordset on `db`, one result at a time. It holds the page size in force, so the
+  // card-key list and the sales list share it: whichever started a listing last set it.
+  store::DbRecordset& main_rs;
   std::string database_path;  // for such a connection
   delivery::AppState& state;
   std::function<void(const std::string&)> log;  // a line of the operation log

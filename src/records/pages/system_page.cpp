@@ -3,21 +3,67 @@
 #include "ui_system_page.h"
 
 namespace varnel::records {
-
 namespace {
+
 constexpr int kAccountTab = 2;
+constexpr const char* kAccountMarker = "#帐号:123456789#";
+constexpr const char* kPasswordMarker = "#密码:123456789#";
+
+struct SaveTexts {
+  const char* box;
+  const char* log;
+};
+// The message template's texts end in a full-width "！", the rating text's in an ASCII "!".
+SaveTexts save_texts(TemplateKind kind, bool saved) {
+  if (kind == TemplateKind::message)
+    return saved ? SaveTexts{"保存成功！", "旺旺消息内容设置--成功！"}
+                 : SaveTexts{"保存失败！", "旺旺消息内容设置--失败！"};
+  return saved ? SaveTexts{"保存成功!", "评价保存--成功!"} : SaveTexts{"保存失败!", "评价保存--失败!"};
 }
+
+}  // namespace
 
 SystemPage::SystemPage(PageContext& context, QWidget* parent)
     : Page(parent), context_(context), ui_(std::make_unique<Ui::SystemPage>()) {
   ui_->setupUi(this);
   connect(ui_->系统管理高级选择夹, &QTabWidget::currentChanged, this, &SystemPage::inner_tab_changed);
+  connect(ui_->旺旺消息添加按钮, &QPushButton::clicked, this, [this] {
+    append_to_preview(ui_->旺旺消息编辑框->toPlainText().toStdString());
+    ui_->旺旺消息编辑框->clear();
+  });
+  connect(ui_->旺旺消息添加帐号按钮, &QPushButton::clicked, this, [this] { append_to_preview(kAccountMarker); });
+  connect(ui_->旺旺消息添加密码按钮, &QPushButton::clicked, this, [this] { append_to_preview(kPasswordMarker); });
+  connect(ui_->旺旺消息清空按钮, &QPushButton::clicked, this, [this] {
+    preview_.clear();
+    ui_->旺旺消息预览编辑框->clear();
+  });
+  connect(ui_->旺旺消息保存按钮, &QPushButton::clicked, this, [this] { save(TemplateKind::message, preview_); });
+  connect(ui_->评价保存按钮, &QPushButton::clicked, this,
+          [this] { save(TemplateKind::rating, ui_->评价消息编辑框->toPlainText().toStdString()); });
 }
 
 SystemPage::~SystemPage() = default;
 
+void SystemPage::entered() {
+  preview_ = box_text(context_.state.message_template());
+  ui_->旺旺消息预览编辑框->setPlainText(QString::fromStdString(preview_));
+  ui_->评价消息编辑框->setPlainText(QString::fromStdString(box_text(context_.state.rating_text())));
+}
+
 void SystemPage::inner_tab_changed(int index) {
   if (index == kAccountTab) ui_->修改密码帐号标签->setText(QString::fromStdString(context_.state.operator_account));
+}
+
+void SystemPage::append_to_preview(const std::string& piece) {
+  preview_ += piece;
+  ui_->旺旺消息预览编辑框->setPlainText(QString::fromStdString(preview_));
+}
+
+void SystemPage::save(TemplateKind kind, const std::string& box_text) {
+  const bool saved = save_template(context_.run_dir, kind, box_text, context_.state);
+  const SaveTexts texts = save_texts(kind, saved);
+  context_.dialogs.report(this, texts.box);
+  context_.log(texts.log);
 }
 
 }  // namespace varnel::records

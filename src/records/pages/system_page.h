@@ -1,11 +1,13 @@
 #pragma once
-// The system management page: its inner tabs for the message template, the rating text and the
-// operator's account.
+// The system management page: its inner tabs for the message template ("旺旺消息"), the rating text
+// ("评价") and the operator's account ("系统帐号管理").
 
 #include <memory>
+#include <string>
 
 #include "records/pages/page.h"
 #include "records/pages/page_context.h"
+#include "records/templates.h"
 
 namespace Ui {
 class SystemPage;
@@ -19,11 +21,18 @@ class SystemPage : public Page {
   explicit SystemPage(PageContext& context, QWidget* parent = nullptr);
   ~SystemPage() override;
 
+  // Both boxes show the texts in force again; unsaved edits are dropped.
+  void entered() override;
+
  private:
   void inner_tab_changed(int index);
+  void append_to_preview(const std::string& piece);
+  void save(TemplateKind kind, const std::string& box_text);
 
   PageContext& context_;
   std::unique_ptr<Ui::SystemPage> ui_;
+  // The template being built: the preview box is read-only and shows exactly this text.
+  std::string preview_;
 };
 
 }  // namespace varnel::records

@@ -1,9 +1,9 @@
-#include "app/list_view.h"
+#include "ui/list_view.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
 
-namespace varnel::app {
+namespace varnel::ui {
 
 void set_columns(QTreeWidget* view, std::initializer_list<int> widths) {
   view->header()->setStretchLastSection(false);
@@ -25,4 +25,4 @@ void set_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& ro
   view->setUpdatesEnabled(true);
 }
 
-}  // namespace varnel::app
+}  // namespace varnel::ui

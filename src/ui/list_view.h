@@ -7,9 +7,9 @@
 
 class QTreeWidget;
 
-namespace varnel::app {
+namespace varnel::ui {
 
 void set_columns(QTreeWidget* view, std::initializer_list<int> widths);
 void set_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& rows);
 
-}  // namespace varnel::app
+}  // namespace varnel::ui

@@ -1,0 +1,34 @@
+#include "records/pages/list_pager_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace varnel::records {
+
+ListPagerControls::ListPagerControls(Controls controls, store::DbRecordset& rs, ListPager::ListPage list_page,
+                                     QObject* parent)
+    : QObject(parent), controls_(controls), pager_(rs, std::move(list_page)) {
+  // Both boxes take only whole numbers from the keyboard.
+  for (QLineEdit* box : {controls_.page_size, controls_.current_page})
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), box));
+  controls_.current_page->setAlignment(Qt::AlignCenter);
+  connect(controls_.previous, &QPushButton::clicked, this, [this] { press(PagerButton::previous); });
+  connect(controls_.jump, &QPushButton::clicked, this, [this] { press(PagerButton::jump); });
+  connect(controls_.next, &QPushButton::clicked, this, [this] { press(PagerButton::next); });
+}
+
+void ListPagerControls::start() { show(pager_.start(controls_.page_size->text().toStdString())); }
+
+void ListPagerControls::press(PagerButton button) {
+  show(pager_.press(button, controls_.page_count->text().toStdString(), controls_.current_page->text().toStdString()));
+}
+
+void ListPagerControls::show(const std::optional<PageShown>& shown) {
+  if (!shown) return;
+  controls_.page_count->setText(QString::number(shown->page_count));
+  controls_.current_page->setText(QString::number(shown->page));
+}
+
+}  // namespace varnel::records

@@ -1,0 +1,42 @@
+#pragma once
+// The paging controls of a list (page-size box, page-count label, current-page box, "上一页", "跳",
+// "下一页") bound to the paging rules and to the routine that lists one page.
+
+#include <QObject>
+
+#include "records/list_pager.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace varnel::records {
+
+class ListPagerControls : public QObject {
+  Q_OBJECT
+ public:
+  struct Controls {
+    QLineEdit* page_size;
+    QLabel* page_count;
+    QLineEdit* current_page;
+    QPushButton* previous;
+    QPushButton* jump;
+    QPushButton* next;
+  };
+
+  // `rs` holds the page size in force; `list_page` lists one page and says where it landed.
+  ListPagerControls(Controls controls, store::DbRecordset& rs, ListPager::ListPage list_page,
+                    QObject* parent = nullptr);
+
+  // A listing starts afresh on page 1 with the typed page size (choosing an item, a search).
+  void start();
+
+ private:
+  void press(PagerButton button);
+  void show(const std::optional<PageShown>& shown);
+
+  Controls controls_;
+  ListPager pager_;
+};
+
+}  // namespace varnel::records
