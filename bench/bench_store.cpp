@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "delivery/card_key_store.h"
 #include "store/db_bulk_insert.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -16,12 +17,18 @@ namespace {
 constexpr int kKeys = 1'000'000;
 const char* const kItem = "测试商品 月卡";
 
-std::string temp_db(const char* name) {
+const char* const kMillionDb = "million.mdb";
+
+std::string bench_path(const char* name) {
   auto dir = std::filesystem::temp_directory_path() / "varnel-bench";
   std::filesystem::create_directories(dir);
-  auto path = dir / name;
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
-  return path.string();
+  return (dir / name).string();
+}
+
+std::string temp_db(const char* name) {
+  std::string path = bench_path(name);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  return path;
 }
 
 // Inserts `count` unused card keys of item 1 in one transaction, the way the import does.
@@ -46,7 +53,7 @@ bool insert_keys(DbConnection& db, int count) {
 DbConnection& million_keys() {
   static DbConnection db;
   static bool made = [] {
-    std::string path = temp_db("million.mdb");
+    std::string path = temp_db(kMillionDb);
     return db.create(path, kDatabasePassword) && create_schema(db) &&
            db.execute("INSERT INTO 商品名表 (商品名称) VALUES (?)", {db_text(kItem)}) && insert_keys(db, kKeys) &&
            db.execute("UPDATE 卡密表 SET 是否已使用='是' WHERE ID <= ?", {db_int(kKeys / 10)});
@@ -67,14 +74,14 @@ void BM_ImportCardKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCardKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The delivery's pick: the first unused key of the item named so, behind a tenth of used ones.
 void BM_PickUnusedCardKey(benchmark::State& state) {
-  DbRecordset rs;
-  rs.attach(million_keys());
+  million_keys();
+  varnel::delivery::CardKeyStore keys(bench_path(kMillionDb));
   for (auto _ : state) {
-    bool ok = rs.open("select * from 卡密表 where 商品名ID=? and 是否已使用='否' order by ID limit 1", {db_int(1)});
-    long long id = 0;
-    if (!ok || !rs.read_int("ID", id) || id != kKeys / 10 + 1) state.SkipWithError("wrong pick");
-    benchmark::DoNotOptimize(id);
+    const auto key = keys.pick(kItem);
+    if (!key || key->key_id != kKeys / 10 + 1) state.SkipWithError("wrong pick");
+    benchmark::DoNotOptimize(key);
   }
 }
 BENCHMARK(BM_PickUnusedCardKey)->Unit(benchmark::kMicrosecond);

@@ -62,7 +62,7 @@ struct MatchCase {
   Point expected;
 };
 
-TEST(ImageMatcher, AnswersTheSpecifiedPositionInEveryCase) {
+TEST(ImageMatcher, AnswersTheMatchPositionOrNotFoundInEveryCase) {
   const std::string pattern = bmp_file(kPicture);
   const ScreenPixels shifted = picture(3, {entry(101), entry(121), entry(141),  //
                                            entry(141), entry(101), entry(121)});
