@@ -7,6 +7,7 @@
 
 #include "app/autopilot.h"
 #include "app/command_line.h"
+#include "app/face_artwork.h"
 #include "app/program.h"
 #include "app/sandbox_mode.h"
 #include "sandbox/market/market_sandbox.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  app.setWindowIcon(varnel::app::program_icon());
   const std::string run_dir = run_directory(*cl);
 
   // Off Windows there is no IM client to drive but the simulated one; an empty desktop finds nothing.

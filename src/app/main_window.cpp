@@ -4,10 +4,12 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "app/button_skin.h"
 #include "app/delivery_controls.h"
 #include "app/im_init_controller.h"
 #include "app/log_file.h"
 #include "app/market_login_area.h"
+#include "app/window_face.h"
 #include "im/pump_delay.h"
 #include "market/endpoints.h"
 #include "records/pages/card_keys_page.h"
@@ -29,6 +31,8 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(700, 521);
   move(50, 50);
+  new WindowFace(*this, *ui_->最小化图形按钮, *ui_->关闭图形按钮);
+  (new ButtonSkins(this))->skin_buttons(*this);
 
   ui::set_columns(ui_->首页队列超级列表框, {40, 120, 230, 100, 40});
   ui::set_columns(ui_->首页失败超级列表框, {40, 120, 100, 100, 100, 50});
