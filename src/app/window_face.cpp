@@ -52,8 +52,8 @@ QRegion window_outline(const QImage& picture) {
   QList<QRect> runs;
   for (int y = 0; y < argb.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    auto cut = [row](int x) { return (row[x] & 0x00FFFFFFu) == to_argb(kMagenta, 0); };
     for (int x = 0; x < argb.width();) {
-      auto cut = [&](int i) { return (row[i] & 0x00FFFFFFu) == (to_argb(kMagenta, 0)); };
       if (cut(x)) {
         ++x;
         continue;
