@@ -2,21 +2,30 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "store/db_bind.h"
+#include "store/schema.h"
 
 namespace varnel::store {
+
+namespace {
+
+std::atomic<long long> openings{0};
+
+}  // namespace
 
 DbConnection::~DbConnection() { close(); }
 
 bool DbConnection::open(const std::string& path, const std::string& password) {
-  return open_with_flags(path, password, SQLITE_OPEN_READWRITE);
+  return open_with_flags(path, password, SQLITE_OPEN_READWRITE, true);
 }
 
 bool DbConnection::create(const std::string& path, const std::string& password) {
-  return open_with_flags(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  return open_with_flags(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
 }
 
-bool DbConnection::open_with_flags(const std::string& path, const std::string& password, int flags) {
+bool DbConnection::open_with_flags(const std::string& path, const std::string& password, int flags, bool existing) {
   close();
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time, so SQLite needs no mutex of its own on it.
@@ -26,11 +35,13 @@ bool DbConnection::open_with_flags(const std::string& path, const std::string& p
     return false;
   }
   db_ = db;
-  // The key must be set before the first read; reading the schema proves that the key fits.
+  sqlite3_busy_timeout(db_, 10000);
+  // The key must be set before the first read; reading the schema proves that the key fits. Until the file
+  // has shown the program's tables only reads run: an empty or foreign file must never become a database.
   bool ok = sqlite3_key(db_, password.data(), static_cast<int>(password.size())) == SQLITE_OK &&
-            sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            (!existing || has_program_tables(*this));
   if (ok) {
-    sqlite3_busy_timeout(db_, 10000);
     // WAL lets the window thread read while a delivery pass or an import writes; a large page cache keeps
     // decrypted pages for paging through big lists.
     ok = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr,
@@ -42,6 +53,7 @@ bool DbConnection::open_with_flags(const std::string& path, const std::string& p
     db_ = nullptr;
     return false;
   }
+  opening_ = ++openings;
   return true;
 }
 
@@ -82,16 +94,15 @@ bool DbConnection::close() {
 
 long long DbConnection::last_insert_id() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
-long long DbConnection::data_version() {
-  if (!db_) return -1;
+DataVersion DbConnection::data_version() {
+  if (!db_) return {};
+  DataVersion version{opening_, -1, sqlite3_total_changes(db_)};
   sqlite3_stmt* stmt = nullptr;
-  long long v = -1;
   if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK &&
       sqlite3_step(stmt) == SQLITE_ROW)
-    v = sqlite3_column_int64(stmt, 0);
+    version.others = sqlite3_column_int64(stmt, 0);
   sqlite3_finalize(stmt);
-  // data_version only moves for other connections' commits; our own changes are counted apart.
-  return v * 1000003LL + sqlite3_total_changes(db_);
+  return version;
 }
 
 void DbConnection::remember_error() { last_error_ = db_ ? sqlite3_errmsg(db_) : "not open"; }

@@ -10,6 +10,15 @@ struct sqlite3;
 
 namespace varnel::store {
 
+// Where a connection's view of the file stands. Equal figures mean that nothing changed in between: not the
+// file, not through this connection, and the connection was not opened again (its counters restart then).
+struct DataVersion {
+  long long opening = 0;  // different for every successful open in the process; 0 when closed
+  long long others = -1;  // moves with every commit of another connection
+  long long own = -1;     // moves with every change made through this connection
+  friend bool operator==(const DataVersion&, const DataVersion&) = default;
+};
+
 class DbConnection {
  public:
   DbConnection() = default;
@@ -17,8 +26,9 @@ class DbConnection {
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
 
-  // Opens an existing database file with its key; a missing file, a wrong key or a file that is no
-  // database fails. Opening an open connection closes it first.
+  // Opens an existing database of this program with its key. A missing file, a wrong key, or a file that
+  // is no database or lacks the program's tables fails, and is left as it was. Opening an open connection
+  // closes it first.
   bool open(const std::string& path, const std::string& password);
   // Makes a new database file (the build's tool and tests only; the program never creates one).
   bool create(const std::string& path, const std::string& password);
@@ -36,16 +46,17 @@ class DbConnection {
 
   // Rowid of the last insert made on this connection.
   long long last_insert_id() const;
-  // Grows on every committed change of the file by any connection; lets readers keep a cached figure.
-  long long data_version();
+  // Lets readers keep a cached figure for as long as the data stays the same.
+  DataVersion data_version();
   const std::string& last_error() const { return last_error_; }
   sqlite3* handle() const { return db_; }
 
  private:
-  bool open_with_flags(const std::string& path, const std::string& password, int flags);
+  bool open_with_flags(const std::string& path, const std::string& password, int flags, bool existing);
   void remember_error();
 
   sqlite3* db_ = nullptr;
+  long long opening_ = 0;
   std::string last_error_;
 };
 

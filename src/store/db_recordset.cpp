@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,22 +32,34 @@ bool DbRecordset::close() {
   finalize();
   count_.reset();
   current_page_ = 0;
+  failed_ = false;
   return true;
+}
+
+int DbRecordset::fail() {
+  close();
+  failed_ = true;
+  return current_page_;
 }
 
 bool DbRecordset::prepare_and_step(const std::string& sql, const DbParams& params) {
   finalize();
-  if (!connection_ || !connection_->is_open()) return false;
+  if (!connection_ || !connection_->is_open()) {
+    failed_ = true;
+    return false;
+  }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
           SQLITE_OK ||
       !stmt || !bind_params(stmt, params)) {
     sqlite3_finalize(stmt);
+    failed_ = true;
     return false;
   }
   int rc = sqlite3_step(stmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     sqlite3_finalize(stmt);
+    failed_ = true;
     return false;
   }
   stmt_ = stmt;
@@ -82,17 +96,19 @@ bool DbRecordset::open(const std::string& statement, const DbParams& params) {
 }
 
 const DbRecordset::PageIndex& DbRecordset::page_index() {
-  const long long version = connection_->data_version();
+  const DataVersion version = connection_->data_version();
   PageIndex& index = page_index_;
-  if (index.sql == sql_ && index.params == params_ && index.key == paging_key_ && index.page_size == page_size_ &&
-      index.data_version == version)
+  if (index.read && index.sql == sql_ && index.params == params_ && index.key == paging_key_ &&
+      index.page_size == page_size_ && index.data_version == version)
     return index;
-  index = PageIndex{sql_, params_, paging_key_, page_size_, version, 0, {}};
+  index = PageIndex{sql_, params_, paging_key_, page_size_, version, false, 0, {}};
   sqlite3_stmt* stmt = nullptr;
   std::string sql = "SELECT \"" + paging_key_ + "\" FROM (" + sql_ + ")";
-  if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+  int rc = SQLITE_ERROR;
+  if (connection_->is_open() &&
+      sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
       bind_params(stmt, params_)) {
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       if (index.count++ % page_size_ != 0) continue;
       if (sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
         index.first_keys.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, 0)));
@@ -102,21 +118,32 @@ const DbRecordset::PageIndex& DbRecordset::page_index() {
     }
   }
   sqlite3_finalize(stmt);
+  index.read = rc == SQLITE_DONE;
   return index;
 }
 
 int DbRecordset::record_count() {
   if (!stmt_) return 0;
-  if (!paging_key_.empty()) return page_index().count;
+  if (!paging_key_.empty()) {
+    const PageIndex& index = page_index();
+    if (!index.read) {
+      failed_ = true;
+      return -1;
+    }
+    return index.count;
+  }
   if (!count_) {
-    int n = 0;
     sqlite3_stmt* stmt = nullptr;
     std::string sql = "SELECT count(*) FROM (" + sql_ + ")";
-    if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+    if (connection_->is_open() &&
+        sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
         bind_params(stmt, params_) && sqlite3_step(stmt) == SQLITE_ROW)
-      n = sqlite3_column_int(stmt, 0);
+      count_ = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
-    count_ = n;
+    if (!count_) {
+      failed_ = true;
+      return -1;
+    }
   }
   return *count_;
 }
@@ -125,9 +152,10 @@ bool DbRecordset::at_end() const { return stmt_ && !has_row_; }
 
 bool DbRecordset::move_next() {
   if (!stmt_ || !has_row_) return false;
-  int rc = sqlite3_step(stmt_);
+  const int rc = sqlite3_step(stmt_);
   has_row_ = rc == SQLITE_ROW;
-  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) failed_ = true;
+  return !failed_;
 }
 
 int DbRecordset::column_index(const std::string& name) const {
@@ -172,39 +200,51 @@ bool DbRecordset::read_int(const std::string& column, long long& value) const {
   }
 }
 
+namespace {
+
+int pages_of(int rows, int page_size) {
+  if (rows < 0) return -1;
+  return static_cast<int>((static_cast<long long>(rows) + page_size - 1) / page_size);
+}
+
+}  // namespace
+
 int DbRecordset::page_size(std::optional<int> new_size) {
-  if (new_size && *new_size >= 1) page_size_ = *new_size;
+  if (new_size && *new_size >= 1) page_size_ = std::min(*new_size, kMaxPageSize);
   return page_size_;
 }
 
 int DbRecordset::page_count() {
   if (!stmt_) return 0;
-  int n = record_count();
-  return (n + page_size_ - 1) / page_size_;
+  return pages_of(record_count(), page_size_);
 }
 
 int DbRecordset::go_to_page(std::optional<int> page) {
-  if (page && stmt_) {
-    int target = std::min(*page, page_count());
-    if (target >= 1) {
-      DbParams params = params_;
-      std::string sql;
-      if (paging_key_.empty()) {
-        params.emplace_back(static_cast<std::int64_t>(target - 1) * page_size_);
-        sql = "SELECT * FROM (" + sql_ + ") LIMIT -1 OFFSET ?";
-      } else {
-        params.push_back(page_index().first_keys[target - 1]);
-        sql = "SELECT * FROM (" + sql_ + ") WHERE \"" + paging_key_ + "\" >= ?";
-      }
-      std::optional<int> count = count_;
-      if (prepare_and_step(sql, params)) {
-        current_page_ = target;
-        count_ = count;
-      } else {
-        close();
-      }
-    }
+  if (!page || !stmt_) return current_page_;
+  DbParams params = params_;
+  std::string sql;
+  int target = 0;
+  if (paging_key_.empty()) {
+    const int pages = page_count();
+    if (pages < 0) return fail();
+    target = std::min(*page, pages);
+    if (target < 1) return current_page_;
+    params.emplace_back(static_cast<std::int64_t>(target - 1) * page_size_);
+    sql = "SELECT * FROM (" + sql_ + ") LIMIT -1 OFFSET ?";
+  } else {
+    // One look at the index for the whole move: another connection may commit at any moment, and a second
+    // look could find fewer pages than the first.
+    const PageIndex& index = page_index();
+    if (!index.read) return fail();
+    target = std::min(*page, static_cast<int>(index.first_keys.size()));
+    if (target < 1) return current_page_;
+    params.push_back(index.first_keys[target - 1]);
+    sql = "SELECT * FROM (" + sql_ + ") WHERE \"" + paging_key_ + "\" >= ?";
   }
+  const std::optional<int> count = count_;
+  if (!prepare_and_step(sql, params)) return fail();
+  current_page_ = target;
+  count_ = count;
   return current_page_;
 }
 

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "store/db_connection.h"
 #include "store/db_value.h"
 
 struct sqlite3_stmt;
 
 namespace varnel::store {
-
-class DbConnection;
 
 class DbRecordset {
  public:
@@ -32,19 +31,29 @@ class DbRecordset {
   bool open_paged(const std::string& sql, const DbParams& params, const std::string& key);
   bool is_open() const { return stmt_ != nullptr; }
   bool close();
+  // The result could not be read: its open, a move, its count or its page index failed. A failed result
+  // is never taken for an empty or a shorter one. Cleared by the next open and by close.
+  bool failed() const { return failed_; }
 
+  // The number of rows; 0 when closed, -1 when the rows could not be counted.
   int record_count();
+  // True when there is no current row: after the last row, and after a move that failed.
   bool at_end() const;
+  // False at the end and when the next row could not be read (then failed() says so).
   bool move_next();
   bool read_text(const std::string& column, std::string& value) const;
   // Numbers are truncated toward zero; text that is no number fails.
   bool read_int(const std::string& column, long long& value) const;
 
-  // The page size belongs to the recordset and survives close and open; values below 1 are refused.
+  // The page size belongs to the recordset and survives close and open; values below 1 are refused and
+  // values above kMaxPageSize taken as kMaxPageSize.
+  static constexpr int kMaxPageSize = 1000000;
   int page_size(std::optional<int> new_size = std::nullopt);
+  // 0 when closed or empty, -1 when the rows could not be counted.
   int page_count();
   // Moves to min(page, page_count); a request below 1 leaves the position unchanged. Returns the page
-  // in force, 0 for an empty or closed result.
+  // in force, 0 for an empty or closed result. When the pages cannot be worked out the result is closed
+  // and failed() is set.
   int go_to_page(std::optional<int> page = std::nullopt);
 
   int affected_count() const { return affected_count_; }
@@ -55,13 +64,16 @@ class DbRecordset {
     DbParams params;
     std::string key;
     int page_size = 0;
-    long long data_version = -1;
+    DataVersion data_version;
+    bool read = false;  // false when the rows could not all be read; such an index is never reused
     int count = 0;
     std::vector<DbValue> first_keys;  // the key of each page's first row
   };
 
   bool prepare_and_step(const std::string& sql, const DbParams& params);
   const PageIndex& page_index();
+  // Closes the result as unreadable; returns the page then in force (0).
+  int fail();
   int column_index(const std::string& name) const;
   void finalize();
 
@@ -69,6 +81,7 @@ class DbRecordset {
   sqlite3_stmt* stmt_ = nullptr;
   std::vector<std::string> columns_;
   bool has_row_ = false;
+  bool failed_ = false;
   std::string sql_;
   DbParams params_;
   std::string paging_key_;

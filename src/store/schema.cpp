@@ -5,6 +5,21 @@
 
 namespace varnel::store {
 
+bool has_program_tables(DbConnection& db) {
+  // Reading a row also reaches each table's pages, which the names in the schema alone would not.
+  static const char* const probes[] = {
+      "SELECT ID, 用户名, 密码 FROM 用户表 LIMIT 1",
+      "SELECT ID, 商品名称 FROM 商品名表 LIMIT 1",
+      "SELECT ID, 帐号, 密码, 商品名ID, 是否已使用 FROM 卡密表 LIMIT 1",
+      "SELECT ID, 买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID FROM 出售记录表 LIMIT 1",
+      "SELECT ID, 黑名单, 加入日期, 加入时间 FROM 黑名单表 LIMIT 1",
+  };
+  for (const char* sql : probes) {
+    if (!db.execute(sql)) return false;
+  }
+  return true;
+}
+
 bool create_schema(DbConnection& db) {
   static const char* const statements[] = {
       // Account names match the way operators expect: without regard to ASCII case.

@@ -14,6 +14,9 @@ inline constexpr const char* kDefaultPassword = "888";
 // Relative to the run directory.
 inline constexpr const char* kDatabasePath = "/data/data.mdb";
 
+// Whether the open connection reaches a database of this program: each of the five tables, with every
+// column the program uses, can be read. Only reads.
+bool has_program_tables(DbConnection& db);
 // Creates the five tables and their indexes in an empty database.
 bool create_schema(DbConnection& db);
 // Creates the schema and the default account: the database the program ships with.

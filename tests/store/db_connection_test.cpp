@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 
 #include "store/db_bulk_insert.h"
 #include "store/db_recordset.h"
@@ -10,7 +13,7 @@ using namespace varnel::store;
 using varnel::testing::StoreTest;
 using varnel::testing::TempDir;
 
-TEST(DbConnectionOpen, FailsOnMissingFileWrongKeyAndNonDatabase) {
+TEST(DbConnectionOpen, FailsOnMissingFileAndWrongKey) {
   TempDir dir;
   DbConnection db;
   EXPECT_FALSE(db.open(dir.file("missing.mdb"), kDatabasePassword));
@@ -18,14 +21,145 @@ TEST(DbConnectionOpen, FailsOnMissingFileWrongKeyAndNonDatabase) {
   EXPECT_FALSE(db.is_open());
 
   ASSERT_TRUE(db.create(dir.file("a.mdb"), kDatabasePassword));
-  ASSERT_TRUE(db.execute("CREATE TABLE t (x)"));
+  ASSERT_TRUE(create_schema(db));
   db.close();
   EXPECT_FALSE(db.open(dir.file("a.mdb"), "wrong"));
   EXPECT_TRUE(db.open(dir.file("a.mdb"), kDatabasePassword));
+}
 
-  std::ofstream(dir.file("text.mdb")) << "this is not a database at all, just some words";
+namespace {
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// An encrypted database with the program's key whose tables are made by `statements`.
+bool make_keyed_database(const std::string& path, const std::string& password,
+                         std::initializer_list<const char*> statements) {
+  DbConnection db;
+  if (!db.create(path, password)) return false;
+  for (const char* sql : statements)
+    if (!db.execute(sql)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Opening never turns a file into a database: whatever is not a database of this program is refused and
+// left exactly as it was, and the open connection is never left half-made.
+TEST(DbConnectionOpen, RefusesEveryFileThatIsNotADatabaseOfThisProgramAndLeavesItUntouched) {
+  const std::string shipped = file_bytes(VARNEL_SHIPPED_DB);
+  ASSERT_GT(shipped.size(), 8192u);
+  std::mt19937 random(20240305);
+  std::string noise(8192, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& path)> make;
+  } cases[] = {
+      {"zero bytes", [](const std::string& p) { return write_bytes(p, ""), true; }},
+      {"first 100 bytes of the shipped db",
+       [&](const std::string& p) { return write_bytes(p, shipped.substr(0, 100)), true; }},
+      {"first page of the shipped db",
+       [&](const std::string& p) { return write_bytes(p, shipped.substr(0, 4096)), true; }},
+      {"shipped db less its last page",
+       [&](const std::string& p) { return write_bytes(p, shipped.substr(0, shipped.size() - 4096)), true; }},
+      {"shipped db cut mid-page",
+       [&](const std::string& p) { return write_bytes(p, shipped.substr(0, shipped.size() - 1000)), true; }},
+      {"random bytes", [&](const std::string& p) { return write_bytes(p, noise), true; }},
+      {"words",
+       [](const std::string& p) { return write_bytes(p, "this is not a database at all, just some words"), true; }},
+      {"plain SQLite copy of the shipped db",
+       [](const std::string& p) {
+         TempDir source;
+         std::filesystem::copy_file(VARNEL_SHIPPED_DB, source.file("data.mdb"));
+         write_bytes(p, "");  // attaching does not create a file
+         DbConnection db;
+         return db.open(source.file("data.mdb"), kDatabasePassword) &&
+                db.execute("ATTACH DATABASE ? AS plain KEY ''", {db_text(p)}) &&
+                db.execute("SELECT sqlcipher_export('plain')") && db.execute("DETACH DATABASE plain");
+       }},
+      {"keyed database of another program",
+       [](const std::string& p) { return make_keyed_database(p, kDatabasePassword, {"CREATE TABLE t (x)"}); }},
+      {"keyed database lacking the blacklist",
+       [](const std::string& p) {
+         DbConnection db;
+         return db.create(p, kDatabasePassword) && create_schema(db) && db.execute("DROP TABLE 黑名单表");
+       }},
+      {"keyed database lacking a column",
+       [](const std::string& p) {
+         DbConnection db;
+         return db.create(p, kDatabasePassword) && create_schema(db) && db.execute("DROP TABLE 出售记录表") &&
+                db.execute(
+                    "CREATE TABLE 出售记录表 (ID INTEGER PRIMARY KEY, 买家旺旺 TEXT, 订单编号 TEXT, 商品名ID "
+                    "INTEGER, 发货日期 TEXT, 发货时间 TEXT, 卡密ID INTEGER)");
+       }},
+      {"empty keyed database", [](const std::string& p) { return make_keyed_database(p, kDatabasePassword, {}); }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("data.mdb");
+    ASSERT_TRUE(c.make(path)) << c.name;
+    const std::string before = file_bytes(path);
+    const auto files_before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+
+    DbConnection db;
+    EXPECT_FALSE(db.open(path, kDatabasePassword)) << c.name;
+    EXPECT_FALSE(db.is_open()) << c.name;
+    db.close();
+
+    const std::string after = file_bytes(path);
+    EXPECT_EQ(after.size(), before.size()) << c.name;
+    EXPECT_EQ(std::hash<std::string>{}(after), std::hash<std::string>{}(before)) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), files_before) << c.name;
+  }
+
+  TempDir dir;
+  const std::string folder = dir.file("data.mdb");
+  std::filesystem::create_directory(folder);
+  DbConnection db;
+  EXPECT_FALSE(db.open(folder, kDatabasePassword));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(DbConnectionOpen, OpensTheShippedDatabaseAndOneInUseByAnotherConnection) {
+  TempDir dir;
+  const std::string path = dir.file("data.mdb");
+  std::filesystem::copy_file(VARNEL_SHIPPED_DB, path);
+  DbConnection first, second;
+  ASSERT_TRUE(first.open(path, kDatabasePassword));
+  ASSERT_TRUE(first.begin_transaction());
+  ASSERT_TRUE(first.execute("INSERT INTO 黑名单表 (黑名单) VALUES ('x')"));
+  EXPECT_TRUE(second.open(path, kDatabasePassword));  // a writer at work does not make the file look foreign
+  ASSERT_TRUE(first.commit_transaction());
+}
+
+// The figure a reader keeps to know whether its cached view is still current.
+TEST_F(StoreTest, DataVersionMovesWithEveryChangeAndEveryReopening) {
+  const DataVersion start = db_.data_version();
+  EXPECT_EQ(db_.data_version(), start);  // reading changes nothing
+
+  ASSERT_TRUE(db_.execute("INSERT INTO 商品名表 (商品名称) VALUES ('a')"));
+  const DataVersion own = db_.data_version();
+  EXPECT_NE(own, start);
+
   DbConnection other;
-  EXPECT_FALSE(other.open(dir.file("text.mdb"), kDatabasePassword));
+  ASSERT_TRUE(other.open(path_, kDatabasePassword));
+  ASSERT_TRUE(other.execute("INSERT INTO 商品名表 (商品名称) VALUES ('b')"));
+  const DataVersion others = db_.data_version();
+  EXPECT_NE(others, own);
+  EXPECT_NE(others, start);
+
+  // A fresh connection starts its counters afresh; it is still not the state seen before.
+  ASSERT_TRUE(db_.open(path_, kDatabasePassword));
+  const DataVersion reopened = db_.data_version();
+  for (const DataVersion& seen : {start, own, others}) EXPECT_NE(reopened, seen);
 }
 
 TEST_F(StoreTest, ReopeningAnOpenConnectionClosesItFirst) {

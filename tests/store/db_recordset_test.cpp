@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <limits>
 
 #include "store/db_recordset.h"
 #include "store_fixture.h"
@@ -144,4 +147,143 @@ TEST_F(RecordsetTest, KeyedPagingFollowsChangesAndPageSizes) {
   int rows = 0;
   for (; !rs_.at_end(); rs_.move_next()) ++rows;
   EXPECT_EQ(rows, 6);  // the rest of the result from that page on
+}
+
+// abs() of the smallest integer is an error that SQLite raises only when it reaches that row, so a result
+// can fail part-way through.
+class FailingRecordsetTest : public RecordsetTest {
+ protected:
+  void SetUp() override {
+    RecordsetTest::SetUp();
+    ASSERT_TRUE(db_.execute("CREATE TABLE nums (ID INTEGER PRIMARY KEY, v INTEGER)"));
+    ASSERT_TRUE(db_.execute("INSERT INTO nums (v) VALUES (1), (2), (-9223372036854775808), (4)"));
+  }
+  static constexpr const char* kFailsAtRowThree = "select ID, abs(v) as a from nums order by ID";
+  static constexpr const char* kFailsWhenCounted = "select ID from nums where abs(v) > 0 order by ID";
+};
+
+TEST_F(FailingRecordsetTest, AStepThatFailsIsAnErrorNotTheEndOfTheRows) {
+  ASSERT_TRUE(rs_.open(kFailsAtRowThree));
+  EXPECT_FALSE(rs_.failed());
+  long long a = 0;
+  ASSERT_TRUE(rs_.read_int("a", a));
+  EXPECT_EQ(a, 1);
+  EXPECT_TRUE(rs_.move_next());
+  EXPECT_FALSE(rs_.failed());
+  EXPECT_FALSE(rs_.move_next());
+  EXPECT_TRUE(rs_.failed());
+  EXPECT_TRUE(rs_.at_end());  // no row to read, and a loop over the rows ends
+  EXPECT_FALSE(rs_.read_int("a", a));
+  EXPECT_FALSE(rs_.move_next());
+  EXPECT_TRUE(rs_.failed());
+
+  // The next open starts clean; a first step that fails fails the open.
+  ASSERT_TRUE(rs_.open("select * from nums"));
+  EXPECT_FALSE(rs_.failed());
+  EXPECT_FALSE(rs_.open("select abs(v) from nums where v < 0"));
+  EXPECT_TRUE(rs_.failed());
+  EXPECT_FALSE(rs_.is_open());
+  rs_.close();
+  EXPECT_FALSE(rs_.failed());
+}
+
+TEST_F(FailingRecordsetTest, ACountThatFailsIsNotAnEmptyResult) {
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "keyed" : "by offset");
+    rs_.page_size(2);
+    ASSERT_TRUE(keyed ? rs_.open_paged(kFailsWhenCounted, {}, "ID") : rs_.open(kFailsWhenCounted));
+    EXPECT_EQ(rs_.record_count(), -1);
+    EXPECT_TRUE(rs_.failed());
+    EXPECT_EQ(rs_.page_count(), -1);
+    EXPECT_EQ(rs_.go_to_page(2), 0);
+    EXPECT_TRUE(rs_.failed());
+  }
+  // A closed recordset still counts 0 rows, without failing.
+  rs_.close();
+  EXPECT_EQ(rs_.record_count(), 0);
+  EXPECT_FALSE(rs_.failed());
+}
+
+TEST_F(RecordsetTest, AHugePageSizeMakesOnePage) {
+  insert_keys(25);
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "keyed" : "by offset");
+    EXPECT_GE(rs_.page_size(std::numeric_limits<int>::max()), 25);
+    ASSERT_TRUE(keyed ? rs_.open_paged("select * from 卡密表 order by ID", {}, "ID")
+                      : rs_.open("select * from 卡密表"));
+    EXPECT_EQ(rs_.page_count(), 1);
+    EXPECT_EQ(rs_.go_to_page(3), 1);
+    int rows = 0;
+    for (; !rs_.at_end(); rs_.move_next()) ++rows;
+    EXPECT_EQ(rows, 25);
+  }
+}
+
+// Another connection commits while go_to_page is working out the page: the page is taken from one index,
+// never from two that disagree.
+TEST_F(RecordsetTest, KeyedPagingSurvivesACommitInTheMiddleOfAMove) {
+  insert_keys(21);
+  rs_.page_size(10);
+  ASSERT_TRUE(rs_.open_paged("select * from 卡密表 where 是否已使用=? order by ID", {db_text("否")}, "ID"));
+  while (!rs_.at_end()) rs_.move_next();  // the whole first listing read: no read left open
+
+  DbConnection other;
+  ASSERT_TRUE(other.open(path_, kDatabasePassword));
+  // Commits on the other connection as the first statement after the paging index was read starts.
+  struct Injection {
+    DbConnection* other;
+    bool index_read = false;
+    bool committed = false;
+  } injection{&other};
+  sqlite3_trace_v2(
+      db_.handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* context, void* stmt, void*) {
+        auto& in = *static_cast<Injection*>(context);
+        const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (in.index_read && !in.committed) {
+          in.committed = true;
+          in.other->execute("UPDATE 卡密表 SET 是否已使用='是' WHERE ID = 5");
+        }
+        if (sql.starts_with("SELECT \"ID\" FROM")) in.index_read = true;
+        return 0;
+      },
+      &injection);
+
+  const int page = rs_.go_to_page(3);
+  sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr);
+  ASSERT_TRUE(injection.committed);
+  EXPECT_GE(page, 2);
+  EXPECT_LE(page, 3);
+  std::string account;
+  ASSERT_TRUE(rs_.read_text("帐号", account));
+  EXPECT_EQ(account, page == 3 ? "acc21" : "acc12");
+  // The next look sees the commit.
+  EXPECT_EQ(rs_.record_count(), 20);
+  EXPECT_EQ(rs_.page_count(), 2);
+}
+
+// A connection opened again starts its change counters afresh; a cached index must not take the new
+// connection's figures for the old ones.
+TEST_F(RecordsetTest, KeyedPagingSeesWhatChangedWhileItsConnectionWasClosed) {
+  insert_keys(25);
+  rs_.page_size(10);
+  const std::string sql = "select * from 卡密表 where 是否已使用=? order by ID";
+  ASSERT_TRUE(db_.open(path_, kDatabasePassword));
+  ASSERT_TRUE(rs_.open_paged(sql, {db_text("否")}, "ID"));
+  EXPECT_EQ(rs_.page_count(), 3);
+  rs_.close();
+  db_.close();
+  {
+    DbConnection other;
+    ASSERT_TRUE(other.open(path_, kDatabasePassword));
+    ASSERT_TRUE(other.execute("UPDATE 卡密表 SET 是否已使用='是' WHERE ID <= 10"));
+  }
+  ASSERT_TRUE(db_.open(path_, kDatabasePassword));
+  ASSERT_TRUE(rs_.open_paged(sql, {db_text("否")}, "ID"));
+  EXPECT_EQ(rs_.record_count(), 15);
+  EXPECT_EQ(rs_.page_count(), 2);
+  EXPECT_EQ(rs_.go_to_page(2), 2);
+  std::string account;
+  ASSERT_TRUE(rs_.read_text("帐号", account));
+  EXPECT_EQ(account, "acc21");
 }
