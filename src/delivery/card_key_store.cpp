@@ -14,12 +14,13 @@ bool CardKeyStore::ensure_open() {
   return true;
 }
 
-bool CardKeyStore::is_blacklisted(const std::string& buyer_nick) {
-  if (!ensure_open()) return false;
-  const bool listed =
-      rs_.open("SELECT 黑名单 FROM 黑名单表 WHERE 黑名单 = ? LIMIT 1", {db_text(buyer_nick)}) && !rs_.at_end();
+BlacklistCheck CardKeyStore::check_blacklist(const std::string& buyer_nick) {
+  if (!ensure_open()) return BlacklistCheck::unreadable;
+  BlacklistCheck check = BlacklistCheck::unreadable;
+  if (rs_.open("SELECT 黑名单 FROM 黑名单表 WHERE 黑名单 = ? LIMIT 1", {db_text(buyer_nick)}))
+    check = rs_.at_end() ? BlacklistCheck::not_listed : BlacklistCheck::listed;
   rs_.close();
-  return listed;
+  return check;
 }
 
 std::optional<CardKey> CardKeyStore::pick(const std::string& item_name) {

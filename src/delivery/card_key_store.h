@@ -11,6 +11,12 @@
 
 namespace varnel::delivery {
 
+enum class BlacklistCheck {
+  not_listed,
+  listed,
+  unreadable,  // the database could not be opened or read: the buyer is neither
+};
+
 struct CardKey {
   long long item_id = 0;
   long long key_id = 0;
@@ -22,8 +28,7 @@ class CardKeyStore {
  public:
   explicit CardKeyStore(std::string database_path) : path_(std::move(database_path)) {}
 
-  // A database that cannot be opened or read lists nobody.
-  bool is_blacklisted(const std::string& buyer_nick);
+  BlacklistCheck check_blacklist(const std::string& buyer_nick);
   // The first unused card key of the item named exactly so, in card-key ID order; none when the item is
   // unknown, out of stock, or the database cannot be read.
   std::optional<CardKey> pick(const std::string& item_name);

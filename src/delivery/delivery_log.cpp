@@ -17,6 +17,10 @@ std::string blacklisted(const std::string& buyer_nick) {
   return "自动发货--" + buyer_nick + "--在黑名单中,停止对此人发货!";
 }
 
+std::string blacklist_unreadable(const std::string& order_number) {
+  return "自动发货--订单:" + order_number + "--数据库读取出错,无法查询黑名单,订单等待下次发货!";
+}
+
 std::string delivered(PassMode mode, const std::string& order_number) { return prefix(mode) + order_number + "--成功"; }
 
 std::string no_stock(PassMode mode, const std::string& item_name) {

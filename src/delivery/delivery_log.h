@@ -14,6 +14,7 @@ std::string template_unreadable();
 
 std::string detected(const std::string& order_number);
 std::string blacklisted(const std::string& buyer_nick);
+std::string blacklist_unreadable(const std::string& order_number);
 std::string delivered(PassMode mode, const std::string& order_number);
 std::string no_stock(PassMode mode, const std::string& item_name);
 std::string verification_required(PassMode mode, const std::string& buyer_nick);

@@ -42,7 +42,13 @@ DeliveryResult DeliveryEngine::deliver(const OrderRow& order) {
 void DeliveryEngine::work_queue_head() {
   const std::optional<OrderRow> head = queue_.front();
   if (!head) return;
-  if (store_.is_blacklisted(head->buyer_nick)) {
+  const BlacklistCheck listing = store_.check_blacklist(head->buyer_nick);
+  if (listing == BlacklistCheck::unreadable) {
+    // Nobody may pass a check that could not be made: the order waits at the head for the next pass.
+    log_(log_line::blacklist_unreadable(head->order_number));
+    return;
+  }
+  if (listing == BlacklistCheck::listed) {
     queue_.pop_front();
     // Detection brings the order back while it stays paid: it is listed and logged the first time only.
     if (!blacklist_records_.contains(head->order_number)) {

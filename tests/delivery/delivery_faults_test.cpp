@@ -198,6 +198,49 @@ TEST_F(FaultTest, AMessageThatCannotBePostedAfterTheConsignmentIsStillASale) {
   }
 }
 
+// A blacklist that cannot be read lists nobody as clean: the order waits at the head of the queue, nothing
+// is shipped or used, and the next pass after the database is readable again delivers it. Both while the
+// passes' connection is still to be opened and once it is open.
+TEST_F(FaultTest, AnUnreadableBlacklistKeepsTheOrderWaitingAtTheHead) {
+  auto hide_blacklist = [&](bool hidden) {
+    ASSERT_TRUE(db.execute(hidden ? "ALTER TABLE 黑名单表 RENAME TO 黑名单表_hidden"
+                                  : "ALTER TABLE 黑名单表_hidden RENAME TO 黑名单表"));
+  };
+  queue_order(PassMode::queue);
+  shop.add_paid_order("1002", kGame, "买家小李");
+  engine->detection_pass();
+  clear_log();
+  shop.clear_requests();
+
+  // 1001 meets a connection still to be opened, 1002 the connection that delivered 1001.
+  for (const std::string order : {"1001", "1002"}) {
+    SCOPED_TRACE(order);
+    hide_blacklist(true);
+    engine->delivery_pass(PassMode::queue);
+    engine->delivery_pass(PassMode::queue);
+    EXPECT_EQ(numbers(engine->queue()), order == "1001" ? (Lines{"1001", "1002"}) : (Lines{"1002"}));
+    EXPECT_EQ(engine->retry_list().size(), 0u);
+    EXPECT_EQ(engine->blacklist_records().size(), 0u);
+    EXPECT_FALSE(consign_requested());
+    EXPECT_EQ(shop.order_state(order), OrderState::paid);
+    const std::string line = "自动发货--订单:" + order + "--数据库读取出错,无法查询黑名单,订单等待下次发货!";
+    EXPECT_EQ(log(), (Lines{line, line}));
+    EXPECT_TRUE(timers.armed(TimerId::delivery));  // tried again five seconds later
+
+    hide_blacklist(false);
+    clear_log();
+    engine->delivery_pass(PassMode::queue);
+    EXPECT_EQ(log(), (Lines{"发送卡密--" + order + "--成功"}));
+    EXPECT_EQ(shop.order_state(order), OrderState::shipped);
+    clear_log();
+    shop.clear_requests();
+  }
+  EXPECT_EQ(engine->queue().size(), 0u);
+  EXPECT_EQ(used_flag("wz1"), "是");
+  EXPECT_EQ(used_flag("wz2"), "是");
+  EXPECT_EQ(sales().size(), 2u);
+}
+
 TEST_F(FaultTest, ExitDuringTheChatAbandonsTheOrderBeforeConsigning) {
   timing.chat_open_wait_ms = 600000;
   remake_engine();
