@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app_fixture.h"
 #include "store/db_connection.h"
@@ -85,4 +87,36 @@ TEST_F(ProgramTest, AMissingDatabaseIsReportedAndLoginsThenDoNothing) {
   EXPECT_TRUE(boxes_.take().empty());
   EXPECT_EQ(program_->main_window(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(run_dir_.database()));  // never created at run time
+}
+
+// A file in the database's place that is not a database of this program: the window says so at once, and
+// the file is left exactly as it was (no empty database made of it).
+TEST_F(ProgramTest, AFileThatIsNotTheProgramsDatabaseIsReportedAndLeftUntouched) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"zero bytes", ""},
+      {"some words", "not a database, only words"},
+      {"the first 2000 bytes of the database", ""},
+  };
+  {
+    std::ifstream shipped(run_dir_.database(), std::ios::binary);
+    cases[2].bytes.resize(2000);
+    shipped.read(cases[2].bytes.data(), 2000);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(run_dir_.database(), std::ios::binary | std::ios::trunc) << c.bytes;
+    start_program();
+    EXPECT_EQ(boxes_.take(), std::vector<std::string>{"数据库打开出错！"});
+    log_in("admin", "888");
+    EXPECT_TRUE(boxes_.take().empty());
+    EXPECT_EQ(program_->main_window(), nullptr);
+    program_.reset();
+    std::ifstream file(run_dir_.database(), std::ios::binary);
+    const std::string after(std::istreambuf_iterator<char>(file), {});
+    EXPECT_EQ(after.size(), c.bytes.size());
+    EXPECT_TRUE(after == c.bytes);
+  }
 }
