@@ -10,7 +10,6 @@
 #include "app/log_file.h"
 #include "app/market_login_area.h"
 #include "app/window_face.h"
-#include "im/pump_delay.h"
 #include "market/endpoints.h"
 #include "records/pages/card_keys_page.h"
 #include "records/pages/system_page.h"
@@ -61,7 +60,7 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
       context_, endpoints);
   market_area_ = new MarketLoginArea(
       {ui_->登陆淘宝按钮, ui_->淘宝用户编辑框, ui_->登陆淘宝注消按钮, ui_->主_信息标签}, context_.market_session,
-      endpoints, context_.timing, context_.log.sink(), [this] { delivery_->pause_if_running(); }, this);
+      endpoints, context_.timing, context_.log.sink(), [this] { delivery_->pause_if_running(); }, window_waits_, this);
   market_area_->set_login_hint(context_.market_login_hint);
   im_init_ = new ImInitController(
       ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, delivery_->im_windows(),
@@ -73,8 +72,6 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
 MainWindow::~MainWindow() { run_exit_sequence(); }
 
 bool MainWindow::start() {
-  // A previous main window's exit ended every wait; this one's waits run again.
-  im::resume_delays();
   context_.state.running = false;
   records::load_templates(context_.run_dir, context_.state, context_.log.sink());
   if (main_db_.open(context_.database_path(), store::kDatabasePassword)) {
@@ -113,6 +110,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::run_exit_sequence() {
   if (exited_) return;
   exited_ = true;
+  window_waits_.cancel();
   // Delivery stops first: no pass may be left using the database, the IM client or the session.
   delivery_->shutdown();
   market_area_->logout_if_logged_in();

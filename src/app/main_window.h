@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/program_context.h"
+#include "im/cancel_token.h"
 #include "records/pages/page_context.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -51,6 +52,7 @@ class MainWindow : public QWidget {
   void run_exit_sequence();
 
   ProgramContext& context_;
+  im::CancelToken window_waits_;  // the waits of the window thread, ended at exit
   std::unique_ptr<Ui::MainWindow> ui_;
   store::DbConnection main_db_;
   store::DbRecordset main_rs_;

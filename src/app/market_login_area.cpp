@@ -10,14 +10,16 @@
 namespace varnel::app {
 
 MarketLoginArea::MarketLoginArea(Controls controls, market::MarketSession& session, market::Endpoints endpoints,
-                                 Timing timing, market::LogFn log, std::function<void()> before_logout, QObject* parent)
+                                 Timing timing, market::LogFn log, std::function<void()> before_logout,
+                                 const im::CancelToken& waits, QObject* parent)
     : QObject(parent),
       controls_(controls),
       session_(session),
       endpoints_(std::move(endpoints)),
       timing_(timing),
       log_(std::move(log)),
-      before_logout_(std::move(before_logout)) {
+      before_logout_(std::move(before_logout)),
+      waits_(waits) {
   controls_.user_edit->setReadOnly(true);
   controls_.user_edit->setAlignment(Qt::AlignCenter);
   connect(controls_.login_button, &QPushButton::clicked, this, &MarketLoginArea::open_login_window);
@@ -36,7 +38,7 @@ void MarketLoginArea::show_session() {
 
 void MarketLoginArea::open_login_window() {
   if (session_.logged_in()) return;
-  MarketLoginWindow window(session_, endpoints_, timing_, controls_.login_button->window());
+  MarketLoginWindow window(session_, endpoints_, timing_, waits_, controls_.login_button->window());
   if (!login_hint_.empty()) window.show_hint(QString::fromStdString(login_hint_));
   if (window.exec() != QDialog::Accepted) return;
   show_session();

@@ -2,6 +2,7 @@
 // The main window's marketplace login area: 登陆淘宝按钮 opens the login window; while logged in,
 // 淘宝用户编辑框 shows the account, 主_信息标签 is shown, and 登陆淘宝注消按钮 logs out.
 
+#include "im/cancel_token.h"
 #include "market/endpoints.h"
 #include "market/market_session.h"
 #include "text/timing.h"
@@ -27,9 +28,10 @@ class MarketLoginArea : public QObject {
   };
 
   // `before_logout` runs first when the operator logs out (it pauses automatic delivery); `log`
-  // receives the operation-log lines.
+  // receives the operation-log lines; `waits` ends the login window's wait early.
   MarketLoginArea(Controls controls, market::MarketSession& session, market::Endpoints endpoints, Timing timing,
-                  market::LogFn log, std::function<void()> before_logout, QObject* parent = nullptr);
+                  market::LogFn log, std::function<void()> before_logout, const im::CancelToken& waits,
+                  QObject* parent = nullptr);
 
   // For the main window's exit sequence: sends the logout and forgets the account when logged in.
   void logout_if_logged_in();
@@ -51,6 +53,7 @@ class MarketLoginArea : public QObject {
   const Timing timing_;
   market::LogFn log_;
   std::function<void()> before_logout_;
+  const im::CancelToken& waits_;
   std::string login_hint_;
 };
 

@@ -7,12 +7,13 @@
 namespace varnel::app {
 
 MarketLoginWindow::MarketLoginWindow(market::MarketSession& session, market::Endpoints endpoints, Timing timing,
-                                     QWidget* parent)
+                                     const im::CancelToken& waits, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::MarketLoginWindow>()),
       session_(session),
       endpoints_(std::move(endpoints)),
-      timing_(timing) {
+      timing_(timing),
+      waits_(waits) {
   ui_->setupUi(this);
   setFixedSize(size());
   connect(ui_->登_登陆按钮, &QPushButton::clicked, this, &MarketLoginWindow::login);
@@ -42,7 +43,7 @@ void MarketLoginWindow::login() {
   set_busy(true);
   ui_->登淘标签->setText(QStringLiteral("正在登陆....."));
   // Lets the caption be painted before the request starts.
-  im::pump_delay(timing_.login_wait_ms);
+  im::pump_delay(timing_.login_wait_ms, waits_);
   const std::string account = ui_->登淘_帐号编辑框->text().toStdString();
   const std::string password = ui_->登淘_密码编辑框->text().toStdString();
   const bool accepted = market::market_login(account, password, endpoints_, timing_);

@@ -2,6 +2,7 @@
 // The marketplace login window ("登陆淘宝"): account, password, and a status line. It is modal; while
 // the login request is under way its controls are disabled and it cannot be closed.
 
+#include "im/cancel_token.h"
 #include "market/endpoints.h"
 #include "market/market_session.h"
 #include "text/timing.h"
@@ -19,9 +20,9 @@ namespace varnel::app {
 class MarketLoginWindow : public QDialog {
   Q_OBJECT
  public:
-  // A successful login fills the session's account and accepts the window.
+  // A successful login fills the session's account and accepts the window. `waits` ends its wait early.
   MarketLoginWindow(market::MarketSession& session, market::Endpoints endpoints, Timing timing,
-                    QWidget* parent = nullptr);
+                    const im::CancelToken& waits, QWidget* parent = nullptr);
   ~MarketLoginWindow() override;
 
   void reject() override;
@@ -36,6 +37,7 @@ class MarketLoginWindow : public QDialog {
   market::MarketSession& session_;
   const market::Endpoints endpoints_;
   const Timing timing_;
+  const im::CancelToken& waits_;
   bool busy_ = false;
 };
 

@@ -38,7 +38,8 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order)
   if (!key) return {DeliveryOutcome::no_stock};
   const std::string text = compose_delivery_message(with.message_template, key->account, key->password);
 
-  if (im::open_buyer_chat(with.ws, with.im, order.buyer_nick, with.timing) == im::ChatOutcome::verification_required)
+  if (im::open_buyer_chat(with.ws, with.im, order.buyer_nick, with.timing, with.waits) ==
+      im::ChatOutcome::verification_required)
     return {DeliveryOutcome::verification_required};
   // Past this point the order gets shipped; exit and a closed IM client must stop it before, never after.
   if (with.exiting) return {DeliveryOutcome::abandoned};

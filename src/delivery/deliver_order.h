@@ -7,6 +7,7 @@
 #include "delivery/card_key_store.h"
 #include "delivery/delivery_engine.h"
 #include "delivery/order_list.h"
+#include "im/cancel_token.h"
 #include "im/im_windows.h"
 #include "im/window_system.h"
 #include "market/endpoints.h"
@@ -25,6 +26,7 @@ struct DeliveryContext {
   const Timing& timing;
   const text::Clock& clock;
   const std::atomic<bool>& exiting;  // set at exit: nothing is consigned any more
+  const im::CancelToken& waits;      // cancelled at exit: ends the waits of the chat
 };
 
 struct DeliveryResult {

@@ -1,7 +1,6 @@
 #include "delivery/delivery_engine.h"
 
 #include "delivery/delivery_log.h"
-#include "im/pump_delay.h"
 
 namespace varnel::delivery {
 
@@ -103,7 +102,7 @@ void DeliveryEngine::shutdown() {
   state_.delivery_enabled = false;
   timers_.stop_all();
   // A pass waiting in the IM chat wakes up now and stops before consigning.
-  im::interrupt_delays();
+  waits_.cancel();
   workers_.close_and_join();
   store_.close();
 }

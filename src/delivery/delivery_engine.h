@@ -18,6 +18,7 @@
 #include "delivery/delivery_ports.h"
 #include "delivery/order_list.h"
 #include "delivery/worker_registry.h"
+#include "im/cancel_token.h"
 #include "im/im_windows.h"
 #include "market/endpoints.h"
 #include "store/db_connection.h"
@@ -76,8 +77,7 @@ class DeliveryEngine {
   // Exit: clears the flags and stops the timers, abandons passes that have not consigned yet (their waits
   // end at once), lets a pass that has consigned finish sending and recording, and joins every worker.
   // The log sink and the list callbacks may still be called until it returns, so they must not wait for
-  // the window thread. No worker starts afterwards. It interrupts every im::pump_delay of the process; a
-  // later main window calls im::resume_delays() before its waits run again.
+  // the window thread. No worker starts afterwards. Only this engine's waits are cut short.
   void shutdown();
   // Waits until every worker started so far has ended (tests; never on a worker).
   void wait_for_workers();
@@ -113,6 +113,7 @@ class DeliveryEngine {
   std::mutex on_paused_mutex_;
   std::function<void()> on_paused_;
   std::atomic<bool> exiting_{false};
+  im::CancelToken waits_;  // the waits of this engine's passes
 
   OrderList queue_;
   OrderList retry_list_;

@@ -34,8 +34,8 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
 }
 
 DeliveryResult DeliveryEngine::deliver(const OrderRow& order) {
-  const DeliveryContext context{store_,         ws_,           im(),    state_.message_template(), config_.endpoints,
-                                config_.timing, config_.clock, exiting_};
+  const DeliveryContext context{
+      store_, ws_, im(), state_.message_template(), config_.endpoints, config_.timing, config_.clock, exiting_, waits_};
   return deliver_order(context, order);
 }
 

@@ -6,17 +6,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace varnel::im {
 namespace {
-
-std::mutex wait_mutex;
-std::condition_variable wait_cv;
-std::atomic<bool> interrupted{false};
 
 bool on_event_loop_thread() {
   auto* app = QCoreApplication::instance();
@@ -25,40 +18,29 @@ bool on_event_loop_thread() {
 
 }  // namespace
 
-void pump_delay(int milliseconds) {
-  if (interrupted) return;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+void pump_delay(int milliseconds, const CancelToken& cancel) {
+  if (cancel.cancelled()) return;
+  const int delay = std::max(0, milliseconds);
   if (on_event_loop_thread()) {
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire a few per cent early; the other program gets the whole delay.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     // A quit request of the application ends the wait as well.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    // Polls the interrupt flag; interrupt_delays() may be called from any thread.
+    // Polls the token, which may be cancelled from any thread.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (interrupted) loop.quit();
+      if (cancel.cancelled()) loop.quit();
     });
     poll.start(20);
-    timer.start(std::max(0, milliseconds));
+    timer.start(delay);
     loop.exec();
     return;
   }
-  std::unique_lock lock(wait_mutex);
-  wait_cv.wait_until(lock, deadline, [] { return interrupted.load(); });
+  cancel.wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay));
 }
-
-void interrupt_delays() {
-  {
-    std::lock_guard lock(wait_mutex);
-    interrupted = true;
-  }
-  wait_cv.notify_all();
-}
-
-void resume_delays() { interrupted = false; }
-
-bool delays_interrupted() { return interrupted; }
 
 }  // namespace varnel::im

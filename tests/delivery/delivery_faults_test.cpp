@@ -274,14 +274,41 @@ TEST_F(FaultTest, ExitDuringTheChatAbandonsTheOrderBeforeConsigning) {
   EXPECT_TRUE(shop.requests().empty());
 }
 
+// Exit ends the waits of the exiting engine's own passes only: a pass of another engine waits its time.
+TEST_F(FaultTest, AnEnginesExitLeavesTheWaitsOfAnotherEngineAlone) {
+  timing.chat_open_wait_ms = 300;
+  remake_engine();
+  queue_order(PassMode::queue);
+  {
+    delivery::AppState leaving_state;
+    ManualTimers leaving_timers;
+    DeliveryEngine leaving(leaving_state, ws, leaving_timers, [](const std::string&) {},
+                           {dir.database(), endpoints, timing, clock.clock()});
+    leaving.shutdown();
+  }
+  using Clock = std::chrono::steady_clock;
+  const im::WindowHandle toolbar = im_windows.toolbar;
+  Clock::time_point clicked{}, nick_entered{};
+  set_extra_hook([&](const WsCall& c) {
+    if (c.kind == WsCall::post && c.window == toolbar)
+      clicked = Clock::now();
+    else if (c.kind == WsCall::set_text && nick_entered == Clock::time_point{})
+      nick_entered = Clock::now();
+  });
+  engine->delivery_pass(PassMode::queue);
+  set_extra_hook({});
+  EXPECT_EQ(log(), (Lines{"发送卡密--1001--成功"}));
+  // Between the click on the toolbar and the nick there is nothing but the wait for the dialog to open.
+  EXPECT_GE(nick_entered - clicked, std::chrono::milliseconds(300));
+}
+
 TEST_F(FaultTest, ExitAfterTheConsignmentLetsThePassSendAndRecord) {
   queue_order(PassMode::queue);
   std::promise<void> consigned;
   once_at(message_put_into_input(), [&] {
     consigned.set_value();
-    // Hold the pass here until the exit has begun.
-    for (int i = 0; i < 1000 && !im::delays_interrupted(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Hold the pass here until the exit has begun (it clears the flags first).
+    for (int i = 0; i < 1000 && state.delivery_enabled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
   engine->timer_fired(TimerId::delivery);
   ASSERT_EQ(consigned.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -15,7 +15,6 @@
 #include "delivery/delivery_engine.h"
 #include "hooked_window_system.h"
 #include "im/initialise_im.h"
-#include "im/pump_delay.h"
 #include "manual_clock.h"
 #include "manual_timers.h"
 #include "market/market_login.h"
@@ -53,7 +52,6 @@ struct Sale {
 class DeliveryTest : public ::testing::Test {
  protected:
   DeliveryTest() {
-    im::resume_delays();
     timing.chat_open_wait_ms = 0;  // the hook waits until the client has answered each post instead
     timing.http_timeout_ms = 5000;
     endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = shop.host();
@@ -83,7 +81,6 @@ class DeliveryTest : public ::testing::Test {
   void TearDown() override {
     if (engine) engine->shutdown();
     engine.reset();
-    im::resume_delays();
   }
 
   void make_engine() {
@@ -101,7 +98,6 @@ class DeliveryTest : public ::testing::Test {
   // A new engine with the current timing (the old one exits first).
   void remake_engine() {
     engine.reset();
-    im::resume_delays();
     make_engine();
   }
 

@@ -121,10 +121,11 @@ class BuyerChat : public ::testing::Test {
   ChatWindowHandles chat_;
   ImWindows im_;
   varnel::Timing timing_;
+  CancelToken cancel_;
 };
 
 TEST_F(BuyerChat, ChineseNickAndMessageArriveUnchanged) {
-  ASSERT_EQ(open_buyer_chat(ws_, im_, "买家小王", timing_), ChatOutcome::ready);
+  ASSERT_EQ(open_buyer_chat(ws_, im_, "买家小王", timing_, cancel_), ChatOutcome::ready);
   EXPECT_EQ(client_.chat_partner(chat_.chat), "买家小王");
   EXPECT_FALSE(dialog_open("指定用户发送"));
   send_chat_message(ws_, im_, "您好,卡号:AB12 密码:九九\r\n请查收!");
@@ -136,7 +137,7 @@ TEST_F(BuyerChat, ChineseNickAndMessageArriveUnchanged) {
 
 TEST_F(BuyerChat, ABuyerWhoRequiresVerificationGetsNothingTyped) {
   client_.type_into_input(chat_.chat, "草稿");
-  ASSERT_EQ(open_buyer_chat(ws_, im_, "verify-张三", timing_), ChatOutcome::verification_required);
+  ASSERT_EQ(open_buyer_chat(ws_, im_, "verify-张三", timing_, cancel_), ChatOutcome::verification_required);
   EXPECT_FALSE(dialog_open("添加好友"));  // closed again
   EXPECT_EQ(client_.chat_partner(chat_.chat), "老顾客");
   EXPECT_EQ(client_.chat_input_text(chat_.chat), "草稿");
@@ -144,7 +145,7 @@ TEST_F(BuyerChat, ABuyerWhoRequiresVerificationGetsNothingTyped) {
 }
 
 TEST_F(BuyerChat, TheClientsMessageBoxIsClosedAndTheNickEnteredAgain) {
-  ASSERT_EQ(open_buyer_chat(ws_, im_, "busy-李四", timing_), ChatOutcome::ready);
+  ASSERT_EQ(open_buyer_chat(ws_, im_, "busy-李四", timing_, cancel_), ChatOutcome::ready);
   EXPECT_EQ(client_.history(),
             (std::vector<std::string>{"dialog opened", "nick entered: busy-李四", "message box: busy-李四",
                                       "closed: 阿里旺旺", "nick entered: busy-李四", "chat opened: busy-李四"}));
@@ -155,7 +156,7 @@ TEST_F(BuyerChat, TheClientsMessageBoxIsClosedAndTheNickEnteredAgain) {
 TEST_F(BuyerChat, AClickThatMissesStillGivesReadyAndTheTextGoesToTheChatShown) {
   // What a failed button search leaves: the handles, and the point (-1, -1).
   im_.send_to_user_point = kNotFound;
-  ASSERT_EQ(open_buyer_chat(ws_, im_, "新买家", timing_), ChatOutcome::ready);
+  ASSERT_EQ(open_buyer_chat(ws_, im_, "新买家", timing_, cancel_), ChatOutcome::ready);
   EXPECT_EQ(ws_.posted().front(), (Posted{im_.toolbar, kWmMouseMove, 2, -65537}));
   EXPECT_TRUE(ws_.texts_set().empty());  // no dialog, so no nick entered
   send_chat_message(ws_, im_, "卡密");
@@ -176,8 +177,8 @@ TEST_F(BuyerChat, WorksFromAWorkerThreadWithRealWaits) {
   timing_.chat_open_wait_ms = 300;
   ChatOutcome first{}, second{};
   std::thread worker([&] {
-    first = open_buyer_chat(desktop_, im_, "verify-王五", timing_);
-    second = open_buyer_chat(desktop_, im_, "買家-繁體", timing_);
+    first = open_buyer_chat(desktop_, im_, "verify-王五", timing_, cancel_);
+    second = open_buyer_chat(desktop_, im_, "買家-繁體", timing_, cancel_);
     send_chat_message(desktop_, im_, "ok");
   });
   worker.join();

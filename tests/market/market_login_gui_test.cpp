@@ -56,11 +56,12 @@ struct MarketLoginGui : ::testing::Test {
   sandbox::MarketSandbox shop;
   market::Endpoints endpoints;
   Timing timing;
+  im::CancelToken waits;
   market::MarketSession session;
 };
 
 TEST_F(MarketLoginGui, WindowShowsItsCaptionsAndMasksThePassword) {
-  MarketLoginWindow window(session, endpoints, timing);
+  MarketLoginWindow window(session, endpoints, timing, waits);
   window.show();
   EXPECT_EQ(window.windowTitle(), QStringLiteral("登陆淘宝"));
   EXPECT_EQ(status(&window), QStringLiteral("请登陆!"));
@@ -75,7 +76,7 @@ TEST_F(MarketLoginGui, WindowShowsItsCaptionsAndMasksThePassword) {
 }
 
 TEST_F(MarketLoginGui, RightPasswordLogsInAndClosesTheWindow) {
-  MarketLoginWindow window(session, endpoints, timing);
+  MarketLoginWindow window(session, endpoints, timing, waits);
   window.show();
   fill(&window, "瓦尼尔 ", "密码 pw");
   QString during;
@@ -94,7 +95,7 @@ TEST_F(MarketLoginGui, RightPasswordLogsInAndClosesTheWindow) {
 }
 
 TEST_F(MarketLoginGui, FailedLoginKeepsTheWindowAndItsTexts) {
-  MarketLoginWindow window(session, endpoints, timing);
+  MarketLoginWindow window(session, endpoints, timing, waits);
   window.show();
   fill(&window, "瓦尼尔 ", "wrong");
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
@@ -115,7 +116,7 @@ TEST_F(MarketLoginGui, NoAnswerIsAFailedLogin) {
     sandbox::MarketSandbox closed;
     gone.login_host = closed.host();
   }
-  MarketLoginWindow window(session, gone, timing);
+  MarketLoginWindow window(session, gone, timing, waits);
   window.show();
   fill(&window, "瓦尼尔 ", "密码 pw");
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
@@ -123,7 +124,7 @@ TEST_F(MarketLoginGui, NoAnswerIsAFailedLogin) {
 }
 
 TEST_F(MarketLoginGui, EnterLogsInOnlyFromANonEmptyPasswordBox) {
-  MarketLoginWindow window(session, endpoints, timing);
+  MarketLoginWindow window(session, endpoints, timing, waits);
   window.show();
   QLineEdit* account = child<QLineEdit>(&window, "登淘_帐号编辑框");
   QLineEdit* password = child<QLineEdit>(&window, "登淘_密码编辑框");
@@ -174,7 +175,8 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
         order.push_back("pause delivery, logged in: " + std::to_string(session.logged_in()) +
                         ", logout sent: " + std::to_string(requests_to("/member/logout.jhtml")));
         order.push_back("edit shows: " + host.user_edit->text().toStdString());
-      });
+      },
+      waits);
   EXPECT_TRUE(host.shows_logged_out());
   EXPECT_TRUE(host.user_edit->isReadOnly());
   EXPECT_EQ(host.user_edit->alignment(), Qt::AlignCenter);
@@ -200,7 +202,7 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
 
 TEST_F(MarketLoginGui, CancelChangesNothing) {
   LoginAreaHost host;
-  MarketLoginArea area(host.controls(), session, endpoints, timing, {}, {});
+  MarketLoginArea area(host.controls(), session, endpoints, timing, {}, {}, waits);
   when_modal_window([](QWidget* w) {
     fill(w, "瓦尼尔 ", "密码 pw");
     QTest::mouseClick(child<QPushButton>(w, "登_取消按钮"), Qt::LeftButton);
@@ -220,7 +222,8 @@ TEST_F(MarketLoginGui, LogoutWithoutAnAnswerStillRestoresTheArea) {
   session.account = "瓦尼尔 ";
   LoginAreaHost host;
   std::vector<std::string> log;
-  MarketLoginArea area(host.controls(), session, gone, timing, [&](const std::string& l) { log.push_back(l); }, {});
+  MarketLoginArea area(
+      host.controls(), session, gone, timing, [&](const std::string& l) { log.push_back(l); }, {}, waits);
   EXPECT_TRUE(host.shows_logged_in());
   QTest::mouseClick(host.logout_button, Qt::LeftButton);
   EXPECT_FALSE(session.logged_in());
@@ -230,7 +233,7 @@ TEST_F(MarketLoginGui, LogoutWithoutAnAnswerStillRestoresTheArea) {
 
 TEST_F(MarketLoginGui, ExitLogsOutOnlyWhenLoggedIn) {
   LoginAreaHost host;
-  MarketLoginArea area(host.controls(), session, endpoints, timing, {}, {});
+  MarketLoginArea area(host.controls(), session, endpoints, timing, {}, {}, waits);
   area.logout_if_logged_in();
   EXPECT_EQ(requests_to("/member/logout.jhtml"), 0u);
   session.account = "瓦尼尔 ";
