@@ -54,7 +54,10 @@ std::optional<CardKeyListing> list_card_keys(store::DbRecordset& rs, const std::
     result.rows.push_back(std::move(row));
     rs.move_next();
   }
+  // A page or a count that could not be read is no shorter listing.
+  const bool failed = rs.failed();
   rs.close();
+  if (failed) return std::nullopt;
   return result;
 }
 
@@ -73,19 +76,21 @@ std::optional<StockCounts> count_stock(store::DbRecordset& rs, const std::string
     else if (used == flag(false))
       counts.unused += n;
   }
+  const bool failed = rs.failed();
   rs.close();
+  if (failed) return std::nullopt;
   return counts;
 }
 
 std::optional<StockCounts> StockCounter::count(store::DbConnection& db, store::DbRecordset& rs,
                                                const std::string& item) {
-  const long long version = db.data_version();
-  if (version != -1 && version == data_version_ && item == item_) return counts_;
+  const store::DataVersion version = db.data_version();
+  if (counted_at_ == version && item == item_) return counts_;
   std::optional<StockCounts> counts = count_stock(rs, item);
   if (!counts) return std::nullopt;
   // The version read before counting: a change made meanwhile is counted again next time.
   item_ = item;
-  data_version_ = version;
+  counted_at_ = version;
   counts_ = *counts;
   return counts;
 }

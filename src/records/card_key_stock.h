@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "records/list_pager.h"
+#include "store/db_connection.h"
 
 namespace varnel::store {
-class DbConnection;
 class DbRecordset;
 }  // namespace varnel::store
 
@@ -54,7 +54,7 @@ class StockCounter {
 
  private:
   std::string item_;
-  long long data_version_ = -1;
+  std::optional<store::DataVersion> counted_at_;
   StockCounts counts_;
 };
 

@@ -80,3 +80,20 @@ TEST_F(CardKeyStockTest, TheStockIsCountedAgainWhenItemOrDataChange) {
   EXPECT_EQ(counter.count(db, rs, "全部"), (StockCounts{2, 2}));
   EXPECT_EQ(counter.count(db, rs, "周卡"), (StockCounts{1, 2}));
 }
+
+// A restore opens the connection again, and a new connection starts its change counters afresh: counts
+// made before are not taken for the new file's.
+TEST_F(CardKeyStockTest, TheStockIsCountedAgainAfterTheConnectionWasOpenedAgain) {
+  add_keys(add_item("周卡"), 3, false, "w");
+  ASSERT_TRUE(db.open(run_dir.database(), store::kDatabasePassword));
+  StockCounter counter;
+  EXPECT_EQ(counter.count(db, rs, "周卡"), (StockCounts{3, 0}));
+  db.close();
+  {
+    store::DbConnection other;
+    ASSERT_TRUE(other.open(run_dir.database(), store::kDatabasePassword));
+    ASSERT_TRUE(other.execute("UPDATE 卡密表 SET 是否已使用='是' WHERE 帐号='w0'"));
+  }
+  ASSERT_TRUE(db.open(run_dir.database(), store::kDatabasePassword));
+  EXPECT_EQ(counter.count(db, rs, "周卡"), (StockCounts{2, 1}));
+}
