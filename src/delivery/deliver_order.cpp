@@ -16,7 +16,9 @@ bool windows_alive(im::WindowSystem& ws, std::initializer_list<im::WindowHandle>
   return true;
 }
 
-bool consign(const DeliveryContext& with, const std::string& order_number) {
+enum class Consigned { shipped, order_gone, refused };
+
+Consigned consign(const DeliveryContext& with, const std::string& order_number) {
   // The encoded number has no spaces left to trim. The POST goes to the same encoded address as the GET, so
   // no text of the page can change where the form is sent.
   const std::string trade_id = market::url_encode(order_number);
@@ -27,8 +29,10 @@ bool consign(const DeliveryContext& with, const std::string& order_number) {
   fetch.ca_file = with.endpoints.ca_file;
   const std::string page =
       market::http_fetch(market::consign_page_address(trade_id, with.endpoints), fetch, with.timing);
-  if (with.exiting) return false;
-  return market::consign_dummy(trade_id, text::until_nul(page), with.endpoints, with.timing);
+  if (with.exiting) return Consigned::refused;
+  if (market::consign_page_unknown_order(page)) return Consigned::order_gone;
+  return market::consign_dummy(trade_id, text::until_nul(page), with.endpoints, with.timing) ? Consigned::shipped
+                                                                                             : Consigned::refused;
 }
 
 }  // namespace
@@ -45,7 +49,14 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order)
   if (with.exiting) return {DeliveryOutcome::abandoned};
   if (!windows_alive(with.ws, {with.im.toolbar, with.im.chat_input, with.im.send_pane}))
     return {DeliveryOutcome::im_closed};
-  if (!consign(with, order.order_number)) return {DeliveryOutcome::consign_failed};
+  switch (consign(with, order.order_number)) {
+    case Consigned::order_gone:
+      return {DeliveryOutcome::order_gone};
+    case Consigned::refused:
+      return {DeliveryOutcome::consign_failed};
+    case Consigned::shipped:
+      break;
+  }
 
   // The key is this buyer's from here on, so it is recorded even when the message cannot go out. A window
   // that is gone right after the send may have taken the message with it: the operator is asked to send it.

@@ -35,12 +35,16 @@ enum class DeliveryOutcome {
   no_stock,               // nothing outside the database read
   verification_required,  // the chat was attempted; nothing sent, nothing consigned
   consign_failed,         // the marketplace did not confirm; nothing sent, nothing recorded
+  order_gone,             // the consign page says the order does not exist (closed, refunded): nothing consigned
   delivered,              // consigned, card key marked used and sale recorded (the message may have failed)
   im_closed,              // the IM windows were gone before consigning: nothing consigned
   not_recorded,           // consigned and the key handed out, but marking it used or the sale failed
   abandoned,              // exit came before consigning: the order is untouched
 };
 enum class PassMode { queue = 1, resend = 2 };
+// A refused consignment keeps its order at the head of its list for this many passes in a row; then the
+// order is filed for a resend so that the orders behind it go on.
+inline constexpr int kRefusalsBeforeResend = 3;
 enum class ToggleResult { not_logged_in, im_not_initialised, template_unreadable, paused, started };
 
 struct DeliveryResult;
@@ -94,6 +98,12 @@ class DeliveryEngine {
   void start_worker(TimerId kind);
   void work_queue_head();
   void work_retry_head();
+  // Consecutive refused consignments of the order at the head of a list (under delivery_lock).
+  struct RefusalStreak {
+    std::string order_number;
+    int count = 0;
+  };
+
   // Acts on the outcomes both modes share; false when the outcome is left to the caller.
   bool handle_fault(PassMode mode, const OrderRow& order, const DeliveryResult& result, OrderList& list);
   DeliveryResult deliver(const OrderRow& order);
@@ -118,6 +128,8 @@ class DeliveryEngine {
   OrderList queue_;
   OrderList retry_list_;
   OrderList blacklist_records_;
+  RefusalStreak queue_refusals_;
+  RefusalStreak retry_refusals_;
   CardKeyStore store_;      // used under delivery_lock only
   WorkerRegistry workers_;  // last: its destruction joins the workers before the rest goes
 };

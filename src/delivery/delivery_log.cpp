@@ -46,4 +46,12 @@ std::string unsent_and_not_recorded(PassMode mode, const std::string& order_numb
 
 std::string im_closed(PassMode mode) { return prefix(mode) + "旺旺窗口已关闭,请重新初始化旺旺!已暂停自动发货!"; }
 
+std::string order_gone(PassMode mode, const std::string& order_number) {
+  return prefix(mode) + order_number + "--订单已不存在或已关闭,已移出队列!";
+}
+
+std::string consign_refused(PassMode mode, const std::string& order_number) {
+  return prefix(mode) + order_number + "--连续" + std::to_string(kRefusalsBeforeResend) + "次发货失败,已移到待重发!";
+}
+
 }  // namespace varnel::delivery::log_line

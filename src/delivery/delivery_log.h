@@ -22,5 +22,7 @@ std::string message_unsent(PassMode mode, const std::string& order_number, const
 std::string not_recorded(PassMode mode, const std::string& order_number);
 std::string unsent_and_not_recorded(PassMode mode, const std::string& order_number, const std::string& buyer_nick);
 std::string im_closed(PassMode mode);
+std::string order_gone(PassMode mode, const std::string& order_number);
+std::string consign_refused(PassMode mode, const std::string& order_number);
 
 }  // namespace varnel::delivery::log_line

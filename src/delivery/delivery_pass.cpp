@@ -9,12 +9,18 @@ namespace {
 
 constexpr const char* kNoStockStatus = "卡密不足";
 constexpr const char* kVerificationStatus = "对方有验证";
+constexpr const char* kConsignFailedStatus = "发货失败";
 
 // An empty or non-numeric count counts as no attempt so far.
 int attempts_of(const std::string& text) {
   int n = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
   return error == std::errc() && end == text.data() + text.size() ? n : 0;
+}
+
+// The count a failed order is filed with: its first failure from the queue, one more from the retry list.
+int next_attempt(PassMode mode, const OrderRow& order) {
+  return mode == PassMode::queue ? 1 : attempts_of(order.attempts) + 1;
 }
 
 }  // namespace
@@ -78,7 +84,7 @@ void DeliveryEngine::work_queue_head() {
       log_(log_line::verification_required(PassMode::queue, head->buyer_nick));
       arm_resend();
       break;
-    default:  // consign_failed: the order stays at the head for the next pass
+    default:  // handled above
       break;
   }
 }
@@ -88,32 +94,51 @@ void DeliveryEngine::work_retry_head() {
   if (!head) return;
   // No blacklist check on a resend: the order was accepted when it was filed.
   const DeliveryResult result = deliver(*head);
-  if (handle_fault(PassMode::resend, *head, result, retry_list_)) return;
-  switch (result.outcome) {
-    case DeliveryOutcome::delivered:
-      retry_list_.pop_front();
-      log_(result.message_sent ? log_line::delivered(PassMode::resend, head->order_number)
-                               : log_line::message_unsent(PassMode::resend, head->order_number, head->buyer_nick));
-      break;
-    case DeliveryOutcome::no_stock:
-      retry_list_.pop_front();
-      file_for_retry(*head, kNoStockStatus, attempts_of(head->attempts) + 1);
-      log_(log_line::no_stock(PassMode::resend, head->item_name));
-      break;
-    case DeliveryOutcome::verification_required:
-      retry_list_.pop_front();
-      file_for_retry(*head, kVerificationStatus, attempts_of(head->attempts) + 1);
-      log_(log_line::verification_required(PassMode::resend, head->buyer_nick));
-      break;
-    default:  // consign_failed: the row stays at the head with its count
-      break;
+  if (!handle_fault(PassMode::resend, *head, result, retry_list_)) {
+    switch (result.outcome) {
+      case DeliveryOutcome::delivered:
+        retry_list_.pop_front();
+        log_(result.message_sent ? log_line::delivered(PassMode::resend, head->order_number)
+                                 : log_line::message_unsent(PassMode::resend, head->order_number, head->buyer_nick));
+        break;
+      case DeliveryOutcome::no_stock:
+        retry_list_.pop_front();
+        file_for_retry(*head, kNoStockStatus, next_attempt(PassMode::resend, *head));
+        log_(log_line::no_stock(PassMode::resend, head->item_name));
+        break;
+      case DeliveryOutcome::verification_required:
+        retry_list_.pop_front();
+        file_for_retry(*head, kVerificationStatus, next_attempt(PassMode::resend, *head));
+        log_(log_line::verification_required(PassMode::resend, head->buyer_nick));
+        break;
+      default:  // handled above
+        break;
+    }
   }
-  // The rows still waiting would otherwise wait for the next failure of a delivery from the queue.
+  // The rows still waiting would otherwise wait for the next failure of a delivery from the queue. A pass
+  // that paused delivery arms nothing.
   if (retry_list_.size() > 0) arm_resend();
 }
 
 bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const DeliveryResult& result, OrderList& list) {
+  RefusalStreak& streak = mode == PassMode::queue ? queue_refusals_ : retry_refusals_;
+  if (result.outcome != DeliveryOutcome::consign_failed) streak = {};
   switch (result.outcome) {
+    case DeliveryOutcome::order_gone:
+      // Closed or refunded since it was listed: there is nothing left to deliver, and its key stays unused.
+      list.pop_front();
+      log_(log_line::order_gone(mode, order.order_number));
+      return true;
+    case DeliveryOutcome::consign_failed:
+      // The order waits at the head for the next pass, but not for ever: the orders behind it must go on.
+      if (streak.order_number != order.order_number) streak = {order.order_number, 0};
+      if (++streak.count < kRefusalsBeforeResend) return true;
+      streak = {};
+      list.pop_front();
+      file_for_retry(order, kConsignFailedStatus, next_attempt(mode, order));
+      log_(log_line::consign_refused(mode, order.order_number));
+      if (mode == PassMode::queue) arm_resend();  // a resend pass arms its timer when it ends
+      return true;
     case DeliveryOutcome::abandoned:
       return true;
     case DeliveryOutcome::im_closed:

@@ -176,46 +176,6 @@ TEST_F(DeliveryTest, ABlacklistedBuyerIsHeldBackOnceAndSilentlyAfterwards) {
   EXPECT_EQ(client.transcript(), (Lines{transcript_line("后来拉黑", "wy1")}));
 }
 
-TEST_F(DeliveryTest, ARefusedConsignmentKeepsTheOrderAtTheHeadWithItsKeyUnused) {
-  struct Case {
-    const char* name;
-    std::function<std::string()> queue_order;  // queues an order that the marketplace will not ship
-  };
-  const std::vector<Case> cases = {
-      {"order closed after detection",
-       [&] {
-         shop.add_paid_order("6001", kGame, "买家甲");
-         engine->detection_pass();
-         shop.add_order({"6001", kGame, "买家甲", OrderState::closed});
-         return std::string("6001");
-       }},
-      {"order unknown to the marketplace",
-       [&] {
-         engine->queue().push_back({"1", "6009", kGame, "买家甲", "", ""});
-         return std::string("6009");
-       }},
-  };
-  add_keys(kGame, "wz", 1);
-  enable();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string order = c.queue_order();
-    clear_log();
-    timers.stop_all();
-    for (int pass = 0; pass < 2; ++pass) {
-      engine->delivery_pass(PassMode::queue);
-      EXPECT_EQ(numbers(engine->queue()), (Lines{order}));
-    }
-    EXPECT_TRUE(log().empty());
-    EXPECT_EQ(used_flag("wz1"), "否");
-    EXPECT_TRUE(sales().empty());
-    EXPECT_TRUE(client.transcript().empty());
-    EXPECT_EQ(timers.due(TimerId::delivery), 5000);
-    EXPECT_FALSE(timers.armed(TimerId::resend));
-    engine->queue().pop_front();
-  }
-}
-
 TEST_F(DeliveryTest, AnAddressRefusedOnceAndABusyClientStillDeliver) {
   add_keys(kGame, "wz", 2);
   shop.add_order({"7001", kGame, "买家甲", OrderState::paid, true});

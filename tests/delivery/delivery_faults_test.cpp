@@ -151,6 +151,97 @@ TEST_P(ImClosedBeforeConsigning, NothingIsShippedTheOrderStaysAndDeliveryPauses)
 INSTANTIATE_TEST_SUITE_P(BothModes, ImClosedBeforeConsigning, ::testing::Values(PassMode::queue, PassMode::resend),
                          mode_name);
 
+// An order the marketplace will not ship must not hold up the paid orders behind it.
+class RefusedConsignment : public FaultTest, public ::testing::WithParamInterface<PassMode> {
+ protected:
+  // `first` at the head of the mode's list and the paid order 1002 behind it; one key in stock.
+  void line_up(const std::string& first) {
+    const PassMode mode = GetParam();
+    add_keys(kGame, "wz", 1);
+    shop.add_paid_order("1002", kGame, "买家小李");
+    enable();
+    const char* status = mode == PassMode::queue ? "" : "卡密不足";
+    const char* attempts = mode == PassMode::queue ? "" : "1";
+    list_of(mode).push_back({"0", first, kGame, "买家小王", status, attempts});
+    list_of(mode).push_back({"1", "1002", kGame, "买家小李", status, attempts});
+  }
+  // Nothing of the refused order went anywhere, and its key is still there for the next buyer.
+  void expect_nothing_handed_out() {
+    EXPECT_EQ(used_flag("wz1"), "否");
+    EXPECT_TRUE(sales().empty());
+    EXPECT_TRUE(client.transcript().empty());
+    EXPECT_TRUE(shop.shipped().empty());
+  }
+  void expect_1002_delivered_next() {
+    engine->delivery_pass(GetParam());
+    EXPECT_EQ(shop.shipped(), (Lines{"1002"}));
+    EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家小李", "wz1")}));
+    EXPECT_FALSE(list_of(GetParam()).contains("1002"));
+  }
+};
+
+TEST_P(RefusedConsignment, AnOrderTheMarketplaceNoLongerKnowsLeavesItsList) {
+  const PassMode mode = GetParam();
+  line_up("1009");  // never an order of this shop: its consign page says "不存在该条订单"
+  engine->delivery_pass(mode);
+
+  EXPECT_EQ(log(), (Lines{prefix(mode) + "1009--订单已不存在或已关闭,已移出队列!"}));
+  EXPECT_EQ(numbers(list_of(mode)), (Lines{"1002"}));
+  EXPECT_EQ(consign_posts(), 0u);
+  expect_nothing_handed_out();
+  if (mode == PassMode::queue) {
+    EXPECT_EQ(engine->retry_list().size(), 0u);
+  }
+  expect_1002_delivered_next();
+}
+
+TEST_P(RefusedConsignment, AfterThreeRefusalsInARowTheOrderWaitsInTheRetryList) {
+  const PassMode mode = GetParam();
+  shop.add_order({"1001", kGame, "买家小王", OrderState::closed});  // refunded after it was listed
+  line_up("1001");
+  for (int pass = 0; pass < 2; ++pass) {
+    engine->delivery_pass(mode);
+    EXPECT_EQ(numbers(list_of(mode)), (Lines{"1001", "1002"}));
+  }
+  EXPECT_TRUE(log().empty());
+  if (mode == PassMode::queue) {
+    EXPECT_FALSE(timers.armed(TimerId::resend));
+  }
+
+  engine->delivery_pass(mode);
+  EXPECT_EQ(log(), (Lines{prefix(mode) + "1001--连续3次发货失败,已移到待重发!"}));
+  EXPECT_EQ(consign_posts(), 3u);
+  expect_nothing_handed_out();
+  if (mode == PassMode::queue) {
+    EXPECT_EQ(numbers(engine->queue()), (Lines{"1002"}));
+    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{"0", "1001", kGame, "买家小王", "发货失败", "1"}}));
+  } else {
+    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{"1", "1002", kGame, "买家小李", "卡密不足", "1"},
+                                                                  {"1", "1001", kGame, "买家小王", "发货失败", "2"}}));
+  }
+  EXPECT_EQ(timers.due(TimerId::resend), 120000);
+  EXPECT_EQ(timers.due(TimerId::delivery), 5000);
+  expect_1002_delivered_next();
+}
+
+TEST_P(RefusedConsignment, TheCountStartsAgainForTheNextOrderAtTheHead) {
+  const PassMode mode = GetParam();
+  shop.add_order({"1001", kGame, "买家小王", OrderState::closed});
+  line_up("1001");
+  shop.add_order({"1002", kGame, "买家小李", OrderState::closed});
+  for (int pass = 0; pass < 3; ++pass) engine->delivery_pass(mode);
+  ASSERT_EQ(list_of(mode).front()->order_number, "1002");
+  clear_log();
+  for (int pass = 0; pass < 2; ++pass) engine->delivery_pass(mode);
+  EXPECT_EQ(list_of(mode).front()->order_number, "1002");
+  EXPECT_TRUE(log().empty());
+  engine->delivery_pass(mode);
+  EXPECT_EQ(log(), (Lines{prefix(mode) + "1002--连续3次发货失败,已移到待重发!"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, RefusedConsignment, ::testing::Values(PassMode::queue, PassMode::resend),
+                         mode_name);
+
 // After the consignment the key is the buyer's: it is recorded as sold, and the operator is told to send it.
 TEST_F(FaultTest, AMessageThatCannotBePostedAfterTheConsignmentIsStillASale) {
   struct Case {
