@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -123,7 +124,7 @@ struct HopResult {
 // Performs one request into `reply`. The header lines are the caller's and the defaults; the lines
 // that announce a body are added for a POST only.
 HopResult perform(const Hop& hop, const std::vector<std::string>& base_lines, const std::string& body,
-                  const HttpOptions& options, const Timing& timing, Reply& reply) {
+                  const HttpOptions& options, const Timing& timing, std::chrono::milliseconds time_left, Reply& reply) {
   std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
   if (!easy) return {};
   CURL* h = easy.get();
@@ -153,6 +154,8 @@ HopResult perform(const Hop& hop, const std::vector<std::string>& base_lines, co
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, timing.http_timeout_ms)));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, (timing.http_timeout_ms + 999) / 1000)));
+  // A server that sends a byte now and then stays above any speed limit: the whole transfer has a cap too.
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, time_left.count())));
 
   std::vector<std::string> lines = base_lines;
   if (hop.post) {
@@ -209,6 +212,7 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
   const std::vector<std::string> lines = header_lines(address, options.extra_headers.value_or(std::string()));
   const std::string body = options.body.value_or(std::string());
 
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(1, timing.http_total_ms));
   Reply reply;
   reply.headers = options.response_headers;
   reply.cancel = options.cancel;
@@ -216,8 +220,11 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
   // Redirects are followed here rather than by curl, which would repeat the POST's Content-Type line
   // on the GET that follows a 302.
   for (int redirects = 0;; ++redirects) {
+    const auto time_left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (time_left.count() <= 0) return {};
     reply.body.clear();
-    const HopResult result = perform(hop, lines, body, options, timing, reply);
+    const HopResult result = perform(hop, lines, body, options, timing, time_left, reply);
     if (reply.over_cap || (reply.cancel && reply.cancel->load())) return {};
     if (result.status < 300 || result.status > 399 || result.redirect.empty() || redirects == kMaxRedirects) break;
     hop.url = result.redirect;

@@ -11,6 +11,7 @@ struct Timing {
   int chat_open_wait_ms = 1000;     // after clicking the IM toolbar and after entering a nick
   int login_wait_ms = 500;          // marketplace login, between requests
   int http_timeout_ms = 18000;      // connect, send and receive, each
+  int http_total_ms = 60000;        // one whole request, redirects included, however slowly it trickles
 };
 
 }  // namespace varnel

@@ -131,6 +131,16 @@ TEST(Consignment, PathsOfTheDummyConsignment) {
   }
 }
 
+TEST(Consignment, AnAnswerThatNeverEndsIsNotAConfirmation) {
+  RawServer server([](const std::string&, int) {
+    return RawServer::Answer{RawServer::reply(gb("<p>发货成功,正在读取物流信息</p>")), false, 300};
+  });
+  Timing timing = testing::fast_timing();
+  timing.http_total_ms = 1500;
+  EXPECT_FALSE(consign_dummy("2024030512", consign_page(), testing::loopback_endpoints(server.port()), timing));
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST(Consignment, ConsignPageIsAPlainGet) {
   ConsignServer logistics({"page"});
   const Endpoints e = logistics.endpoints();

@@ -147,6 +147,23 @@ TEST(HttpEngine, StalledServerGivesEmptyBytesAfterTheTimeOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// A byte now and then keeps the connection above the low-speed limit for as long as the server likes; the
+// whole transfer still ends at its cap, a consignment POST as well as a page fetch.
+TEST(HttpEngine, ATricklingServerIsCutOffAtTheTotalCap) {
+  const std::string body = "0123456789abcdefghijklmnopqrstuvwxyz";  // one byte every 300 ms: 11 s in all
+  RawServer server([&](const std::string&, int) { return RawServer::Answer{RawServer::reply(body), false, 300}; });
+  Timing timing = testing::fast_timing();
+  timing.http_total_ms = 1500;
+  for (const std::optional<std::string>& method : {std::optional<std::string>(), std::optional<std::string>("POST")}) {
+    HttpOptions options;
+    options.method = method;
+    options.body = "orderId=1";
+    const std::string reply = http_request(server.address("/slow"), options, timing);
+    EXPECT_LT(reply.size(), body.size()) << method.value_or("GET");
+    EXPECT_TRUE(body.starts_with(reply)) << reply;
+  }
+}
+
 TEST(HttpEngine, ACancelledRequestEndsBeforeItsTimeOut) {
   RawServer server([](const std::string&, int) { return RawServer::Answer{{}, true}; });
   std::atomic<bool> cancel{false};

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace varnel::testing {
 namespace {
@@ -88,6 +90,29 @@ std::string RawServer::read_request(int fd) {
   return data;
 }
 
+void RawServer::send_reply(int fd, const Answer& answer) {
+  auto send_all = [fd](std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  };
+  const std::string_view reply = answer.reply;
+  if (answer.trickle_ms <= 0) {
+    send_all(reply);
+    return;
+  }
+  const size_t end_of_head = reply.find("\r\n\r\n");
+  const size_t head = end_of_head == std::string_view::npos ? 0 : end_of_head + 4;
+  if (!send_all(reply.substr(0, head))) return;
+  for (size_t at = head; at < reply.size() && !stop_; ++at) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(answer.trickle_ms));
+    if (!send_all(reply.substr(at, 1))) return;  // the client has gone
+  }
+}
+
 void RawServer::serve() {
   for (int index = 0; wait_readable(listen_fd_, stop_); ++index) {
     int fd = ::accept(listen_fd_, nullptr, nullptr);
@@ -101,12 +126,7 @@ void RawServer::serve() {
     if (answer.stall) {
       wait_readable(fd, stop_);  // until the client gives up or the server stops
     } else {
-      size_t sent = 0;
-      while (sent < answer.reply.size()) {
-        ssize_t n = ::send(fd, answer.reply.data() + sent, answer.reply.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-      }
+      send_reply(fd, answer);
     }
     ::close(fd);
   }

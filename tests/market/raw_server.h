@@ -14,9 +14,11 @@ namespace varnel::testing {
 class RawServer {
  public:
   // What to do with one request: send `reply` and close, or keep the connection open without answering.
+  // With `trickle_ms`, the reply's head goes at once and its body one byte at a time, that far apart.
   struct Answer {
     std::string reply;
     bool stall = false;
+    int trickle_ms = 0;
   };
   // Called with the request bytes and the request's number (0, 1, ...).
   using Responder = std::function<Answer(const std::string& request, int index)>;
@@ -37,6 +39,7 @@ class RawServer {
  private:
   void serve();
   std::string read_request(int fd);
+  void send_reply(int fd, const Answer& answer);
 
   Responder responder_;
   int listen_fd_ = -1;
