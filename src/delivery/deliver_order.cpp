@@ -21,18 +21,19 @@ enum class Consigned { shipped, order_gone, refused };
 Consigned consign(const DeliveryContext& with, const std::string& order_number) {
   // The encoded number has no spaces left to trim. The POST goes to the same encoded address as the GET, so
   // no text of the page can change where the form is sent.
-  const std::string trade_id = market::url_encode(order_number);
+  const std::optional<std::string> trade_id = market::url_encode(order_number);
+  if (!trade_id) return Consigned::refused;
   // Fetching the page changes nothing on the marketplace, so exit may cut it short; the consignment itself
   // is never cut once sent.
   market::HttpOptions fetch;
   fetch.cancel = &with.exiting;
   fetch.ca_file = with.endpoints.ca_file;
   const std::string page =
-      market::http_fetch(market::consign_page_address(trade_id, with.endpoints), fetch, with.timing);
+      market::http_fetch(market::consign_page_address(*trade_id, with.endpoints), fetch, with.timing);
   if (with.exiting) return Consigned::refused;
   if (market::consign_page_unknown_order(page)) return Consigned::order_gone;
-  return market::consign_dummy(trade_id, text::until_nul(page), with.endpoints, with.timing) ? Consigned::shipped
-                                                                                             : Consigned::refused;
+  return market::consign_dummy(*trade_id, text::until_nul(page), with.endpoints, with.timing) ? Consigned::shipped
+                                                                                              : Consigned::refused;
 }
 
 }  // namespace

@@ -8,8 +8,13 @@
 namespace varnel::market {
 namespace {
 
-bool contains(std::string_view page, std::string_view utf8_marker) {
-  return text::gbk_find(text::until_nul(page), gb(utf8_marker)) != std::string_view::npos;
+constexpr const char* kShippedMarker = "正在读取物流信息";
+
+// Whether the page holds the marker; nothing when the marker cannot be converted, so the page cannot be judged.
+std::optional<bool> holds(std::string_view page, std::string_view utf8_marker) {
+  const std::optional<std::string> marker = gb(utf8_marker);
+  if (!marker) return std::nullopt;
+  return text::gbk_find(text::until_nul(page), *marker) != std::string_view::npos;
 }
 
 struct FieldMarker {
@@ -58,12 +63,14 @@ std::string consign_page_address(std::string_view trade_id, const Endpoints& end
   return endpoint_address(endpoints, endpoints.logistics_host, "/user/consign.htm?trade_id=" + std::string(trade_id));
 }
 
-bool consign_page_unknown_order(std::string_view page) { return contains(page, "不存在该条订单"); }
+// A page that cannot be judged does not say that the order is gone: the order must not leave its list.
+bool consign_page_unknown_order(std::string_view page) { return holds(page, "不存在该条订单").value_or(false); }
 
 ConsignFields cut_consign_fields(std::string_view page) {
   const std::string_view text = text::until_nul(page);
   ConsignFields fields;
-  for (const FieldMarker& m : kFieldMarkers) fields.*(m.field) = std::string(text_between(text, gb(m.start), m.end));
+  // The markers are ASCII, the same bytes in GB18030.
+  for (const FieldMarker& m : kFieldMarkers) fields.*(m.field) = std::string(text_between(text, m.start, m.end));
   return fields;
 }
 
@@ -94,15 +101,16 @@ std::string consign_form_body(const ConsignFields& f) {
 }
 
 bool consign_dummy(std::string_view trade_id, std::string_view page, const Endpoints& endpoints, const Timing& timing) {
-  if (consign_page_unknown_order(page)) return false;
+  // Nothing is posted for an order that is gone, nor when no answer could be judged.
+  if (holds(page, "不存在该条订单").value_or(true) || !gb(kShippedMarker)) return false;
   HttpOptions options;
   options.method = "POST";
   options.body = consign_form_body(cut_consign_fields(page));
   options.ca_file = endpoints.ca_file;
   const std::string address = consign_page_address(trade_id, endpoints);
   std::string answer = http_request(address, options, timing);
-  if (contains(answer, "请选择有效的省市区")) answer = http_request(address, options, timing);
-  return contains(answer, "正在读取物流信息");
+  if (holds(answer, "请选择有效的省市区").value_or(false)) answer = http_request(address, options, timing);
+  return holds(answer, kShippedMarker).value_or(false);
 }
 
 }  // namespace varnel::market

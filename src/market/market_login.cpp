@@ -20,9 +20,13 @@ std::string upper_hex(std::string_view bytes) {
 
 }  // namespace
 
-std::string login_form_body(std::string_view account, std::string_view password, const Endpoints& endpoints) {
+std::optional<std::string> login_form_body(std::string_view account, std::string_view password,
+                                           const Endpoints& endpoints) {
   // Encoded text has no spaces left, so trimming it (as the form's author did) changes nothing.
-  std::string body = "TPL_username=" + url_encode(account) + "&TPL_password=" + url_encode(password);
+  const std::optional<std::string> encoded_account = url_encode(account);
+  const std::optional<std::string> encoded_password = url_encode(password);
+  if (!encoded_account || !encoded_password) return std::nullopt;
+  std::string body = "TPL_username=" + *encoded_account + "&TPL_password=" + *encoded_password;
   body += "&TPL_checkcode=&need_check_code=&_tb_token_=" + endpoints.tb_token;
   body +=
       "&action=Authenticator&event_submit_do_login=anything&TPL_redirect_url=&from=tb&fc=2&style=default"
@@ -38,8 +42,8 @@ std::string login_form_body(std::string_view account, std::string_view password,
 }
 
 bool login_page_accepted(std::string_view page) {
-  static const std::string marker = gb("我是买家");
-  return text::gbk_find(text::until_nul(page), marker) != std::string_view::npos;
+  static const std::optional<std::string> marker = gb("我是买家");
+  return marker && text::gbk_find(text::until_nul(page), *marker) != std::string_view::npos;
 }
 
 bool market_login(std::string_view account, std::string_view password, const Endpoints& endpoints,
@@ -47,6 +51,7 @@ bool market_login(std::string_view account, std::string_view password, const End
   HttpOptions options;
   options.method = "POST";
   options.body = login_form_body(account, password, endpoints);
+  if (!options.body) return false;
   options.ca_file = endpoints.ca_file;
   return login_page_accepted(
       http_request(endpoint_address(endpoints, endpoints.login_host, "/member/login.jhtml"), options, timing));

@@ -4,19 +4,23 @@
 #include "market/endpoints.h"
 #include "text/timing.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace varnel::market {
 
-// The login form: the encoded account and password, then the fixed fields. Texts are UTF-8.
-std::string login_form_body(std::string_view account, std::string_view password, const Endpoints& endpoints);
+// The login form: the encoded account and password, then the fixed fields. Texts are UTF-8. Nothing
+// when the account or the password cannot be converted.
+std::optional<std::string> login_form_body(std::string_view account, std::string_view password,
+                                           const Endpoints& endpoints);
 
-// A login page is accepted when "我是买家" occurs anywhere in it (GB18030 bytes).
+// A login page is accepted when "我是买家" occurs anywhere in it (GB18030 bytes). Without a converter for
+// the marker no page is.
 bool login_page_accepted(std::string_view page);
 
 // Posts the login form; true when the answer is accepted. The cookies of the answer stay with the
-// HTTP engine for every later request.
+// HTTP engine for every later request. A form that cannot be built is not sent.
 bool market_login(std::string_view account, std::string_view password, const Endpoints& endpoints,
                   const Timing& timing);
 

@@ -6,6 +6,8 @@
 #include "text/gbk_search.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace varnel::market {
 namespace {
@@ -37,25 +39,26 @@ class ForwardFinder {
 
 // ASCII needs no conversion; order numbers and many nicks are ASCII, and this keeps a page of a
 // thousand orders well inside its time budget.
-std::string decode(std::string_view gb_bytes) {
+std::optional<std::string> decode(std::string_view gb_bytes) {
   if (std::all_of(gb_bytes.begin(), gb_bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return std::string(gb_bytes);
   }
   return text::gb_to_utf8(gb_bytes);
 }
 
-// One field of a block [begin, end): the text between its markers, both inside the block.
+// One field of a block [begin, end): the text between its markers (GB18030), both inside the block.
 class FieldCutter {
  public:
-  FieldCutter(std::string_view page, std::string_view left, std::string_view right)
-      : page_(page), left_(page, gb(left)), right_(page, gb(right)) {}
+  FieldCutter(std::string_view page, std::string left, std::string right)
+      : page_(page), left_(page, std::move(left)), right_(page, std::move(right)) {}
 
-  std::string cut(size_t begin, size_t end) {
+  // Empty when a marker is missing; nothing when the text cannot be decoded.
+  std::optional<std::string> cut(size_t begin, size_t end) {
     size_t at = left_.next(begin);
-    if (at == npos || at + left_.size() > end) return {};
+    if (at == npos || at + left_.size() > end) return std::string();
     size_t from = at + left_.size();
     size_t stop = right_.next(from);
-    if (stop == npos || stop + right_.size() > end) return {};
+    if (stop == npos || stop + right_.size() > end) return std::string();
     return decode(page_.substr(from, stop - from));
   }
 
@@ -100,11 +103,17 @@ std::string query_sold_items(const Endpoints& endpoints, const Timing& timing, c
 
 std::vector<SoldOrder> cut_sold_items(std::string_view reply) {
   const std::string_view page = text::until_nul(reply);
-  ForwardFinder block_start(page, gb("<!--start 子订单list  start-->"));
-  ForwardFinder block_end(page, gb("<!--end 子订单list  end-->"));
+  // A page that cannot be read counts as a page without orders.
+  std::optional<std::string> start_marker = gb("<!--start 子订单list  start-->");
+  std::optional<std::string> end_marker = gb("<!--end 子订单list  end-->");
+  std::optional<std::string> item_marker = gb("查看宝贝详情\" target=\"_blank\">");
+  if (!start_marker || !end_marker || !item_marker) return {};
+  ForwardFinder block_start(page, std::move(*start_marker));
+  ForwardFinder block_end(page, std::move(*end_marker));
+  // The other markers are ASCII, the same bytes in GB18030.
   FieldCutter status(page, "<strong class=\"J_TradeStatus status todo h\">", "</strong>");
   FieldCutter number(page, "<tr id=\"item", "\" class=");
-  FieldCutter item(page, "查看宝贝详情\" target=\"_blank\">", "</a>");
+  FieldCutter item(page, std::move(*item_marker), "</a>");
   FieldCutter nick(page, "J_WangWang\" data-nick=\"", "\" data-display");
 
   std::vector<SoldOrder> orders;
@@ -119,10 +128,12 @@ std::vector<SoldOrder> cut_sold_items(std::string_view reply) {
     if (end == npos) end = begin;  // no end marker: an empty block
     SoldOrder order;
     order.position = n;
-    order.status = status.cut(begin, end);
-    order.order_number = number.cut(begin, end);
-    order.item_name = item.cut(begin, end);
-    order.buyer_nick = nick.cut(begin, end);
+    for (auto [field, cutter] : {std::pair{&SoldOrder::status, &status}, std::pair{&SoldOrder::order_number, &number},
+                                 std::pair{&SoldOrder::item_name, &item}, std::pair{&SoldOrder::buyer_nick, &nick}}) {
+      std::optional<std::string> text = cutter->cut(begin, end);
+      if (!text) return {};
+      order.*field = std::move(*text);
+    }
     orders.push_back(std::move(order));
     from = begin;
   }

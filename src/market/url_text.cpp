@@ -75,7 +75,11 @@ std::string url_encode_gb(std::string_view gb) {
   return out;
 }
 
-std::string url_encode(std::string_view utf8) { return url_encode_gb(text::utf8_to_gb(utf8)); }
+std::optional<std::string> url_encode(std::string_view utf8) {
+  const std::optional<std::string> gb = text::utf8_to_gb(utf8);
+  if (!gb) return std::nullopt;
+  return url_encode_gb(*gb);
+}
 
 std::string_view text_between(std::string_view text, std::string_view start, std::string_view end,
                               size_t start_position) {
@@ -91,6 +95,6 @@ std::string_view text_between(std::string_view text, std::string_view start, std
   return after.substr(0, stop);
 }
 
-std::string gb(std::string_view utf8) { return text::utf8_to_gb(utf8); }
+std::optional<std::string> gb(std::string_view utf8) { return text::utf8_to_gb(utf8); }
 
 }  // namespace varnel::market

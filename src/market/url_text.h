@@ -5,6 +5,7 @@
 // character.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,17 +22,18 @@ int url_port(std::string_view address);
 std::string url_path(std::string_view address);
 
 // Percent-encodes the GB18030 bytes of UTF-8 text: ASCII letters and digits stay, every other byte
-// becomes %XX with upper-case hex.
-std::string url_encode(std::string_view utf8);
+// becomes %XX with upper-case hex. Nothing when the text cannot be converted.
+std::optional<std::string> url_encode(std::string_view utf8);
 // The same for bytes that already are GB18030 (values cut out of a page).
 std::string url_encode_gb(std::string_view gb);
 
 // The text after the first `start` found from `start_position` (counting from 1) up to the first `end`
-// after it. Empty when either marker is missing.
+// after it. Empty when either marker is missing or empty.
 std::string_view text_between(std::string_view text, std::string_view start, std::string_view end,
                               size_t start_position = 1);
 
-// The GB18030 form of a UTF-8 marker, for searching page bytes.
-std::string gb(std::string_view utf8);
+// The GB18030 form of a UTF-8 marker, for searching page bytes; nothing when it cannot be converted,
+// and then no page can be judged by it.
+std::optional<std::string> gb(std::string_view utf8);
 
 }  // namespace varnel::market

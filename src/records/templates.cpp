@@ -28,14 +28,15 @@ TemplateFile read_template_file(const std::string& path) {
   const std::string all = bytes.str();
   const std::string_view gb = text::until_nul(all);
   if (auto decoded = text::gb_to_utf8_strict(gb)) return {std::move(*decoded), true};
-  return {text::gb_to_utf8(gb), false};
+  return {text::gb_to_utf8(gb).value_or(std::string()), false};
 }
 
 bool write_template_file(const std::string& path, const std::string& text) {
+  const std::optional<std::string> gb = text::utf8_to_gb(text);
+  if (!gb) return false;
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const std::string gb = text::utf8_to_gb(text);
-  if (file.write(gb.data(), static_cast<qint64>(gb.size())) != static_cast<qint64>(gb.size())) {
+  if (file.write(gb->data(), static_cast<qint64>(gb->size())) != static_cast<qint64>(gb->size())) {
     file.cancelWriting();
     return false;
   }

@@ -41,15 +41,13 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 }  // namespace
 
-std::string gb_to_utf8(std::string_view gb) {
-  return convert("UTF-8", "GB18030", gb, false, "\xEF\xBF\xBD").value_or(std::string());
+std::optional<std::string> gb_to_utf8(std::string_view gb) {
+  return convert("UTF-8", "GB18030", gb, false, "\xEF\xBF\xBD");
 }
 
 std::optional<std::string> gb_to_utf8_strict(std::string_view gb) { return convert("UTF-8", "GB18030", gb, true, {}); }
 
-std::string utf8_to_gb(std::string_view utf8) {
-  return convert("GB18030", "UTF-8", utf8, false, "?").value_or(std::string());
-}
+std::optional<std::string> utf8_to_gb(std::string_view utf8) { return convert("GB18030", "UTF-8", utf8, false, "?"); }
 
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0;

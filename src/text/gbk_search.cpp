@@ -20,7 +20,8 @@ namespace {
 // the walk only ever moves forward, so the whole search stays linear in the haystack.
 template <typename Find>
 size_t aligned_find(std::string_view hay, std::string_view needle, size_t from, Find find) {
-  if (from > hay.size()) return std::string_view::npos;
+  // An empty marker would match at once, so a page would pass for holding a marker it cannot hold.
+  if (from > hay.size() || needle.empty()) return std::string_view::npos;
   size_t boundary = from;
   size_t pos = find(from);
   while (pos != std::string_view::npos) {

@@ -11,7 +11,7 @@ namespace varnel::text {
 size_t gbk_char_length(std::string_view bytes, size_t i);
 
 // First position >= from where needle starts on a character boundary, or npos. `from` must itself be
-// a character boundary (0 always is).
+// a character boundary (0 always is). An empty needle is found nowhere.
 size_t gbk_find(std::string_view haystack, std::string_view needle, size_t from = 0);
 
 // The same without regard to ASCII letter case.

@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, ThePagesAreToldWhenTheyShow) {
 
 TEST_F(MainWindowTest, TemplatesAreReadAsGb18030UpToTheFirstZeroByte) {
   std::ofstream(run_dir_.file("data/wx.dat"), std::ios::binary)
-      << text::utf8_to_gb("您好，卡密：[卡密]") << '\0' << "tail";
+      << text::utf8_to_gb("您好，卡密：[卡密]").value() << '\0' << "tail";
   open_main_window();
   EXPECT_EQ(program_->context().state.message_template(), "您好，卡密：[卡密]");
   EXPECT_EQ(program_->context().state.rating_text(), "");  // no pj.dat
@@ -105,11 +105,11 @@ TEST_F(MainWindowTest, TwoRunsOnOneDayShareTheLogFileAndAMidnightRunIsFiledUnder
   program_->context().log.log("at midnight");
   close_main_window();
 
-  const std::string day1 = text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 5})));
+  const std::string day1 = text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 5}))).value();
   EXPECT_EQ(day1,
             "2024年3月5日9时   ：   admin   登陆成功！\r\n"
             "2024年3月5日9时   ：   first run\r\n");
-  const std::string day2 = text::gb_to_utf8(read_file(run_dir_.file("操作日志/2024年3月6日.txt")));
+  const std::string day2 = text::gb_to_utf8(read_file(run_dir_.file("操作日志/2024年3月6日.txt"))).value();
   EXPECT_EQ(day2,
             "2024年3月5日23时59分59秒   ：   admin   登陆成功！\r\n"
             "2024年3月5日23时59分59秒   ：   before midnight\r\n"

@@ -33,7 +33,7 @@ TEST(DemoShop, SeedsARunDirectoryOnceAndLeavesItAfterwards) {
   std::ifstream in(dir.file("data/wx.dat"), std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
-  const std::string message_template = text::gb_to_utf8(bytes.str());
+  const std::string message_template = text::gb_to_utf8(bytes.str()).value();
   EXPECT_NE(message_template.find("#帐号:123456789#"), std::string::npos);
   EXPECT_NE(message_template.find("#密码:123456789#"), std::string::npos);
 

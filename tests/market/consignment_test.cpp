@@ -10,6 +10,7 @@
 namespace varnel::market {
 namespace {
 
+using testing::gb;
 using testing::RawServer;
 
 // The form as the marketplace writes it; `country_close` is how the country id's tag ends.

@@ -9,6 +9,7 @@
 namespace varnel::market {
 namespace {
 
+using testing::gb;
 using testing::RawServer;
 
 const std::string kFixedTail =
@@ -41,7 +42,7 @@ TEST(MarketLogin, FixedFormValuesComeFromTheEndpoints) {
   e.tb_token = "tok";
   e.tid = "T1";
   e.home_page = "AB";
-  const std::string body = login_form_body("a", "b", e);
+  const std::string body = login_form_body("a", "b", e).value();
   EXPECT_NE(body.find("&_tb_token_=tok&"), std::string::npos);
   EXPECT_NE(body.find("&tid=T1&"), std::string::npos);
   EXPECT_NE(body.find("&gvfdcre=4142&"), std::string::npos);
@@ -61,7 +62,7 @@ TEST(MarketLogin, LoginPostsTheFormToTheLoginHost) {
   const Endpoints e = testing::loopback_endpoints(server.port());
   EXPECT_TRUE(market_login("卖家 ", "pw", e, testing::fast_timing()));
   EXPECT_EQ(server.requests().at(0),
-            testing::expected_post(server.port(), "/member/login.jhtml", login_form_body("卖家 ", "pw", e)));
+            testing::expected_post(server.port(), "/member/login.jhtml", login_form_body("卖家 ", "pw", e).value()));
 }
 
 TEST(MarketLogin, NoAnswerIsAFailedLogin) {

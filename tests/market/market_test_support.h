@@ -3,11 +3,15 @@
 
 #include "market/endpoints.h"
 #include "market/http_engine.h"
+#include "text/encoding.h"
 #include "text/timing.h"
 
 #include <string>
 
 namespace varnel::testing {
+
+// The GB18030 bytes of UTF-8 text, for the pages and markers of the tests.
+inline std::string gb(std::string_view utf8) { return text::utf8_to_gb(utf8).value(); }
 
 inline Timing fast_timing() {
   Timing t;

@@ -11,6 +11,7 @@
 namespace varnel::market {
 namespace {
 
+using testing::gb;
 using testing::sold_block;
 using testing::sold_page;
 

@@ -1,9 +1,13 @@
 #include "market/url_text.h"
 
+#include "market_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace varnel::market {
 namespace {
+
+using testing::gb;
 
 TEST(UrlText, AddressSplitting) {
   struct Case {
@@ -80,6 +84,8 @@ TEST(UrlText, TextBetween) {
       {zhong + "[v]\xD0[w]", "\xD0[", "]", 1, "w"},
       {"[" + zhong + "\xD0]", "[", "\xD0]", 1, zhong},
       {gb("值=中文;"), gb("值="), ";", 1, gb("中文")},
+      {"a<b>c</b>", "", "</b>", 1, ""},  // an empty marker is found nowhere
+      {"a<b>c</b>", "<b>", "", 1, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text_between(c.text, c.start, c.end, c.position), c.expected) << c.text << " @" << c.position;

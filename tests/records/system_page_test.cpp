@@ -88,14 +88,14 @@ TEST_F(SystemPageTest, SavesWriteTheFilesAndTheTexts) {
   press("旺旺消息保存按钮");
   EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功！"});
   EXPECT_EQ(log, std::vector<std::string>{"旺旺消息内容设置--成功！"});
-  EXPECT_EQ(file("wx.dat"), text::utf8_to_gb("第一行\r\n#帐号:123456789#"));
+  EXPECT_EQ(file("wx.dat"), text::utf8_to_gb("第一行\r\n#帐号:123456789#").value());
   EXPECT_EQ(state.message_template(), "第一行\r\n#帐号:123456789#");
 
   rating_->setPlainText("好评\n谢谢");
   press("评价保存按钮");
   EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功!"});
   EXPECT_EQ(log.back(), "评价保存--成功!");
-  EXPECT_EQ(file("pj.dat"), text::utf8_to_gb("好评\r\n谢谢"));
+  EXPECT_EQ(file("pj.dat"), text::utf8_to_gb("好评\r\n谢谢").value());
   EXPECT_EQ(state.rating_text(), "好评\r\n谢谢");
 
   // An empty preview is saved as an empty file.
@@ -136,8 +136,8 @@ TEST_F(SystemPageTest, SavesFailWithoutTheDataFolder) {
 }
 
 TEST_F(SystemPageTest, EnteringAgainShowsTheSavedTextsWithTheirLineBreaks) {
-  const std::string message = text::utf8_to_gb("第一行\r\n\r\n#帐号:123456789# #密码:123456789#\r\n");
-  const std::string rating = text::utf8_to_gb("好评\r\n");
+  const std::string message = text::utf8_to_gb("第一行\r\n\r\n#帐号:123456789# #密码:123456789#\r\n").value();
+  const std::string rating = text::utf8_to_gb("好评\r\n").value();
   std::ofstream(run_dir.file("data/wx.dat"), std::ios::binary) << message;
   std::ofstream(run_dir.file("data/pj.dat"), std::ios::binary) << rating;
   records::load_templates(run_dir.str(), state, [](const std::string&) {});

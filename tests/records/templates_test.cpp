@@ -47,10 +47,11 @@ TEST_F(TemplatesTest, FilesAreReadAsGb18030UpToTheFirstZeroByte) {
   const Case cases[] = {
       {"missing", std::nullopt, "", true},
       {"empty", std::string(), "", true},
-      {"with line breaks", text::utf8_to_gb("您好\r\n#帐号:123456789#\r\n"), "您好\r\n#帐号:123456789#\r\n", true},
-      {"beyond GBK", text::utf8_to_gb("€ 𠀀"), "€ 𠀀", true},
-      {"cut at a zero byte", text::utf8_to_gb("卡密") + std::string("\0tail", 5), "卡密", true},
-      {"a cut character", text::utf8_to_gb("卡密").substr(0, 3), "卡\xEF\xBF\xBD", false},
+      {"with line breaks", text::utf8_to_gb("您好\r\n#帐号:123456789#\r\n").value(), "您好\r\n#帐号:123456789#\r\n",
+       true},
+      {"beyond GBK", text::utf8_to_gb("€ 𠀀").value(), "€ 𠀀", true},
+      {"cut at a zero byte", text::utf8_to_gb("卡密").value() + std::string("\0tail", 5), "卡密", true},
+      {"a cut character", text::utf8_to_gb("卡密").value().substr(0, 3), "卡\xEF\xBF\xBD", false},
       {"no GB18030", std::string("ok \x81\x20 ok"), "ok \xEF\xBF\xBD  ok", false},
   };
   for (const Case& c : cases) {
@@ -82,7 +83,7 @@ TEST_F(TemplatesTest, LineBreaksBetweenBoxAndFile) {
 TEST_F(TemplatesTest, ASaveReplacesTheWholeFileAndThenTheText) {
   write_bytes(wx(), std::string(1000, 'x'));
   ASSERT_TRUE(save_template(run_dir_.str(), TemplateKind::message, "您好\n#帐号:123456789#", state_));
-  EXPECT_EQ(read_bytes(wx()), text::utf8_to_gb("您好\r\n#帐号:123456789#"));
+  EXPECT_EQ(read_bytes(wx()), text::utf8_to_gb("您好\r\n#帐号:123456789#").value());
   EXPECT_EQ(state_.message_template(), "您好\r\n#帐号:123456789#");
   // Only the two files are left in the folder: the temporary file was renamed over the old one.
   std::vector<std::string> names;

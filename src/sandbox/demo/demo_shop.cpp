@@ -70,7 +70,12 @@ bool seed_demo_run_dir(const std::filesystem::path& run_dir, std::string& error)
     std::filesystem::remove(db, ec);
     return false;
   }
-  std::ofstream(run_dir / "data" / "wx.dat", std::ios::binary) << text::utf8_to_gb(kTemplate);
+  const std::optional<std::string> message_template = text::utf8_to_gb(kTemplate);
+  if (!message_template) {
+    error = "the demo message template cannot be converted to GB18030";
+    return false;
+  }
+  std::ofstream(run_dir / "data" / "wx.dat", std::ios::binary) << *message_template;
   return true;
 }
 

@@ -17,10 +17,11 @@ ShopResponse html(std::string body, int status = 200) {
   return r;
 }
 
-// Form values arrive as percent-encoded GB18030; the shop compares UTF-8.
+// Form values arrive as percent-encoded GB18030; the shop compares UTF-8. A value that cannot be decoded
+// is empty, which matches no account, token or order.
 std::string form_text(const std::map<std::string, std::string, std::less<>>& form, std::string_view key) {
   auto it = form.find(key);
-  return it == form.end() ? std::string() : text::gb_to_utf8(it->second);
+  return it == form.end() ? std::string() : text::gb_to_utf8(it->second).value_or(std::string());
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ ShopResponse SandboxShop::sold_items(const ShopRequest& request) {
 }
 
 ShopResponse SandboxShop::consign_page(const ShopRequest& request) {
-  const std::string number = text::gb_to_utf8(parse_form(request.query)["trade_id"]);
+  const std::string number = form_text(parse_form(request.query), "trade_id");
   std::lock_guard lock(mutex_);
   const Session* session = session_of(request);
   if (!session) return html(pages::login_form());
@@ -158,7 +159,7 @@ ShopResponse SandboxShop::consign_page(const ShopRequest& request) {
 }
 
 ShopResponse SandboxShop::consign(const ShopRequest& request) {
-  const std::string number = text::gb_to_utf8(parse_form(request.query)["trade_id"]);
+  const std::string number = form_text(parse_form(request.query), "trade_id");
   const auto form = parse_form(request.body);
   std::lock_guard lock(mutex_);
   const Session* session = session_of(request);

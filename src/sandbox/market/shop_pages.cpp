@@ -6,19 +6,21 @@
 namespace varnel::sandbox {
 namespace {
 
-// Every page is written in UTF-8 here and sent as GB18030, with the surrounding noise of a real page.
+// Every page is written in UTF-8 here and sent as GB18030, with the surrounding noise of a real page. Without
+// a converter the page is empty, which the program reads as no answer.
 std::string page(const std::string& title, const std::string& body) {
   return text::utf8_to_gb(
-      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">\n<html><head>"
-      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\" />\n<title>" +
-      title +
-      " - 淘宝网</title>\n<script type=\"text/javascript\">var g_config = {appId: 7, toolbar: false};</script>\n"
-      "</head><body><div id=\"page\"><div id=\"header\"><a href=\"/\">淘宝网首页</a> | <a "
-      "href=\"#\">我的淘宝</a></div>\n"
-      "<div id=\"content\">\n" +
-      body +
-      "\n</div><div id=\"footer\">&copy; 2003-2024 Taobao.com 版权所有</div></div>"
-      "</body></html>\n");
+             "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">\n<html><head>"
+             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\" />\n<title>" +
+             title +
+             " - 淘宝网</title>\n<script type=\"text/javascript\">var g_config = {appId: 7, toolbar: false};</script>\n"
+             "</head><body><div id=\"page\"><div id=\"header\"><a href=\"/\">淘宝网首页</a> | <a "
+             "href=\"#\">我的淘宝</a></div>\n"
+             "<div id=\"content\">\n" +
+             body +
+             "\n</div><div id=\"footer\">&copy; 2003-2024 Taobao.com 版权所有</div></div>"
+             "</body></html>\n")
+      .value_or(std::string());
 }
 
 std::string attr(const std::string& value) { return html_escape(value); }

@@ -91,7 +91,7 @@ TEST_F(Sandbox, ConsignmentShipsThePaidOrder) {
   const std::string page = consign_page("2001");
   EXPECT_EQ(market::cut_consign_fields(page).order_id, "2001");
   EXPECT_EQ(market::cut_consign_fields(page).sender_country_id, "1");
-  EXPECT_EQ(text::gb_to_utf8(market::cut_consign_fields(page).receiver_name), receiver_of("2001").name);
+  EXPECT_EQ(text::gb_to_utf8(market::cut_consign_fields(page).receiver_name).value(), receiver_of("2001").name);
   EXPECT_TRUE(market::consign_dummy("2001", page, endpoints, timing));
   EXPECT_EQ(shop.order_state("2001"), OrderState::shipped);
   EXPECT_EQ(shop.shipped(), std::vector<std::string>{"2001"});
