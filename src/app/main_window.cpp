@@ -52,15 +52,20 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   connect(ui_->图片框1, &QLabel::linkActivated, this,
           [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductPage))); });
 
-  const market::Endpoints endpoints =
+  const market::LoadedEndpoints endpoints =
       market::load_endpoints(market::endpoints_file(context_.run_dir), context_.log.sink());
   delivery_ = std::make_unique<DeliveryControls>(
       DeliveryControls::Controls{ui_->开始超级按钮, ui_->开始提示标签, ui_->首页队列超级列表框, ui_->首页失败超级列表框,
                                  ui_->首页黑名单超级列表框},
-      context_, endpoints);
+      context_, endpoints.endpoints);
   market_area_ = new MarketLoginArea(
-      {ui_->登陆淘宝按钮, ui_->淘宝用户编辑框, ui_->登陆淘宝注消按钮, ui_->主_信息标签}, context_.market_session,
-      endpoints, context_.timing, context_.log.sink(), [this] { delivery_->pause_if_running(); }, window_waits_, this);
+      {ui_->登陆淘宝按钮,
+       ui_->淘宝用户编辑框,
+       ui_->登陆淘宝注消按钮,
+       ui_->主_信息标签,
+       {ui_->开始超级按钮, ui_->初始化旺旺按钮}},
+      context_.market_session, endpoints, context_.timing, context_.log.sink(),
+      [this] { delivery_->pause_if_running(); }, window_waits_, context_.dialogs, this);
   market_area_->set_login_hint(context_.market_login_hint);
   im_init_ = new ImInitController(
       ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, delivery_->im_windows(),

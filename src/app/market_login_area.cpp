@@ -2,30 +2,36 @@
 
 #include "app/market_login_window.h"
 #include "market/market_login.h"
+#include "ui/dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace varnel::app {
 
-MarketLoginArea::MarketLoginArea(Controls controls, market::MarketSession& session, market::Endpoints endpoints,
+MarketLoginArea::MarketLoginArea(Controls controls, market::MarketSession& session, market::LoadedEndpoints endpoints,
                                  Timing timing, market::LogFn log, std::function<void()> before_logout,
-                                 const im::CancelToken& waits, QObject* parent)
+                                 const im::CancelToken& waits, ui::Dialogs& dialogs, QObject* parent)
     : QObject(parent),
-      controls_(controls),
+      controls_(std::move(controls)),
       session_(session),
       endpoints_(std::move(endpoints)),
       timing_(timing),
       log_(std::move(log)),
       before_logout_(std::move(before_logout)),
-      waits_(waits) {
+      waits_(waits),
+      dialogs_(dialogs) {
   controls_.user_edit->setReadOnly(true);
   controls_.user_edit->setAlignment(Qt::AlignCenter);
   connect(controls_.login_button, &QPushButton::clicked, this, &MarketLoginArea::open_login_window);
   connect(controls_.logout_button, &QPushButton::clicked, this, &MarketLoginArea::logout);
+  connect(&logout_, &QFutureWatcher<void>::finished, this, &MarketLoginArea::logout_sent);
   show_session();
 }
+
+MarketLoginArea::~MarketLoginArea() { logout_.waitForFinished(); }
 
 void MarketLoginArea::show_session() {
   const bool in = session_.logged_in();
@@ -36,32 +42,56 @@ void MarketLoginArea::show_session() {
   controls_.user_edit->setText(QString::fromStdString(session_.account));
 }
 
+void MarketLoginArea::set_busy(bool busy) {
+  busy_ = busy;
+  controls_.login_button->setEnabled(!busy);
+  controls_.logout_button->setEnabled(!busy);
+  for (QWidget* w : controls_.held) w->setEnabled(!busy);
+}
+
 void MarketLoginArea::open_login_window() {
-  if (session_.logged_in()) return;
-  MarketLoginWindow window(session_, endpoints_, timing_, waits_, controls_.login_button->window());
+  if (busy_ || session_.logged_in()) return;
+  // A mistyped endpoints file would otherwise send the account and password to the built-in hosts.
+  if (!endpoints_.error.empty()) {
+    dialogs_.report(controls_.login_button->window(), endpoints_.error);
+    return;
+  }
+  set_busy(true);
+  MarketLoginWindow window(session_, endpoints_.endpoints, timing_, waits_, controls_.login_button->window());
   if (!login_hint_.empty()) window.show_hint(QString::fromStdString(login_hint_));
-  if (window.exec() != QDialog::Accepted) return;
-  show_session();
-  emit session_changed();
+  const bool accepted = window.exec() == QDialog::Accepted;
+  set_busy(false);
+  if (accepted) show_session();
 }
 
 void MarketLoginArea::logout() {
-  if (!session_.logged_in()) return;
+  if (busy_ || !session_.logged_in()) return;
   controls_.user_edit->setText(QStringLiteral("正在退出.."));
-  // The request keeps the window's events running: no second click may start another logout.
-  controls_.logout_button->setEnabled(false);
+  set_busy(true);
   if (before_logout_) before_logout_();
-  market::market_logout(endpoints_, timing_);
+  // The session ends here rather than with the answer: while the request is under way nothing may count
+  // the program as logged in.
   session_.account.clear();
-  controls_.logout_button->setEnabled(true);
+  logout_pending_ = true;
+  logout_.setFuture(QtConcurrent::run(market::market_logout, endpoints_.endpoints, timing_));
+}
+
+void MarketLoginArea::logout_sent() {
+  if (!logout_pending_) return;  // the exit sequence has seen it through already
+  logout_pending_ = false;
+  set_busy(false);
   show_session();
   if (log_) log_("成功注消淘宝登陆!");
-  emit session_changed();
 }
 
 void MarketLoginArea::logout_if_logged_in() {
+  if (logout_pending_) {
+    logout_.waitForFinished();
+    logout_sent();
+    return;
+  }
   if (!session_.logged_in()) return;
-  market::market_logout(endpoints_, timing_);
+  market::market_logout(endpoints_.endpoints, timing_);
   session_.account.clear();
 }
 

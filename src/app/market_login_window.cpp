@@ -4,6 +4,8 @@
 #include "market/market_login.h"
 #include "ui_market_login_window.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace varnel::app {
 
 MarketLoginWindow::MarketLoginWindow(market::MarketSession& session, market::Endpoints endpoints, Timing timing,
@@ -18,13 +20,14 @@ MarketLoginWindow::MarketLoginWindow(market::MarketSession& session, market::End
   setFixedSize(size());
   connect(ui_->登_登陆按钮, &QPushButton::clicked, this, &MarketLoginWindow::login);
   connect(ui_->登_取消按钮, &QPushButton::clicked, this, &MarketLoginWindow::reject);
+  connect(&login_, &QFutureWatcher<bool>::finished, this, &MarketLoginWindow::login_answered);
   // Enter logs in from a password box that is not empty; Enter in the account box does nothing.
   connect(ui_->登淘_密码编辑框, &QLineEdit::returnPressed, this, [this] {
     if (!ui_->登淘_密码编辑框->text().isEmpty()) login();
   });
 }
 
-MarketLoginWindow::~MarketLoginWindow() = default;
+MarketLoginWindow::~MarketLoginWindow() { login_.waitForFinished(); }
 
 void MarketLoginWindow::reject() {
   if (!busy_) QDialog::reject();
@@ -44,15 +47,18 @@ void MarketLoginWindow::login() {
   ui_->登淘标签->setText(QStringLiteral("正在登陆....."));
   // Lets the caption be painted before the request starts.
   im::pump_delay(timing_.login_wait_ms, waits_);
-  const std::string account = ui_->登淘_帐号编辑框->text().toStdString();
+  account_ = ui_->登淘_帐号编辑框->text().toStdString();
   const std::string password = ui_->登淘_密码编辑框->text().toStdString();
-  const bool accepted = market::market_login(account, password, endpoints_, timing_);
+  login_.setFuture(QtConcurrent::run(market::market_login, account_, password, endpoints_, timing_));
+}
+
+void MarketLoginWindow::login_answered() {
   set_busy(false);
-  if (!accepted) {
+  if (!login_.result()) {
     ui_->登淘标签->setText(QStringLiteral("登陆失败,请重新登陆"));
     return;
   }
-  session_.account = account;
+  session_.account = account_;
   ui_->登淘标签->setText(QStringLiteral("登陆成功!"));
   accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The marketplace login window ("登陆淘宝"): account, password, and a status line. It is modal; while
-// the login request is under way its controls are disabled and it cannot be closed.
+// The marketplace login window ("登陆淘宝"): account, password, and a status line. It is modal; the login
+// request runs on a worker thread, and while it is under way the controls are disabled and the window
+// cannot be closed.
 
 #include "im/cancel_token.h"
 #include "market/endpoints.h"
@@ -8,6 +9,7 @@
 #include "text/timing.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 
 #include <memory>
 
@@ -23,7 +25,7 @@ class MarketLoginWindow : public QDialog {
   // A successful login fills the session's account and accepts the window. `waits` ends its wait early.
   MarketLoginWindow(market::MarketSession& session, market::Endpoints endpoints, Timing timing,
                     const im::CancelToken& waits, QWidget* parent = nullptr);
-  ~MarketLoginWindow() override;
+  ~MarketLoginWindow() override;  // waits for a login request still under way
 
   void reject() override;
   // A line for the status label until the first login attempt (the sandbox names its account there).
@@ -31,6 +33,7 @@ class MarketLoginWindow : public QDialog {
 
  private:
   void login();
+  void login_answered();
   void set_busy(bool busy);
 
   std::unique_ptr<Ui::MarketLoginWindow> ui_;
@@ -39,6 +42,8 @@ class MarketLoginWindow : public QDialog {
   const Timing timing_;
   const im::CancelToken& waits_;
   bool busy_ = false;
+  std::string account_;  // as sent with the request under way
+  QFutureWatcher<bool> login_;
 };
 
 }  // namespace varnel::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -58,17 +59,33 @@ const std::map<std::string, Key, std::less<>>& keys() {
   return table;
 }
 
+constexpr size_t kMaxLineBytes = 4096;
+
+// A CR belongs only at the end of a line (CR LF); alone it would hide what follows it in a comment. No other
+// control character has a place in the file either.
+bool clean_line(std::string_view raw) {
+  if (raw.size() > kMaxLineBytes) return false;
+  if (raw.ends_with('\r')) raw.remove_suffix(1);
+  return std::none_of(raw.begin(), raw.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F;
+  });
+}
+
 // The endpoints of the text, or the number of the first line that is wrong.
 struct Parsed {
   Endpoints endpoints;
   int bad_line = 0;
 };
 
-Parsed parse(std::istream& in) {
+Parsed parse(std::string_view text) {
   Parsed out;
-  std::string raw;
   std::optional<std::string> section;
-  for (int number = 1; std::getline(in, raw); ++number) {
+  for (int number = 1; !text.empty(); ++number) {
+    const size_t end = text.find('\n');
+    const std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!clean_line(raw)) return {{}, number};
     std::string_view line = trim(raw);
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line = trim(line.substr(3));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
@@ -103,23 +120,27 @@ std::filesystem::path endpoints_file(const std::filesystem::path& run_dir) {
   return run_dir / "data" / "endpoints.ini";
 }
 
-Endpoints load_endpoints(const std::filesystem::path& file, const LogFn& log) {
+LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogFn& log) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return {};
-  std::ifstream in(file, std::ios::binary);
-  Parsed parsed;
-  if (!in) {
-    parsed.bad_line = -1;
-  } else {
-    parsed = parse(in);
-    if (in.bad()) parsed.bad_line = -1;
+  const auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  Parsed parsed{{}, -1};
+  if (status.type() == std::filesystem::file_type::regular) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    // A read error looks like the end of the file: the size tells them apart.
+    const auto size = std::filesystem::file_size(file, ec);
+    if (in && !ec && text.size() == size) parsed = parse(text);
   }
-  if (parsed.bad_line == 0) return parsed.endpoints;
-  if (log) {
-    const std::string where = parsed.bad_line > 0 ? "第" + std::to_string(parsed.bad_line) + "行有误" : "无法读取";
-    log("市场地址配置 data/endpoints.ini " + where + ",已使用内置的默认地址");
-  }
-  return {};
+  if (parsed.bad_line == 0) return {parsed.endpoints, {}};
+  LoadedEndpoints unusable;
+  unusable.endpoints.login_host.clear();
+  unusable.endpoints.trade_host.clear();
+  unusable.endpoints.logistics_host.clear();
+  const std::string where = parsed.bad_line > 0 ? "第" + std::to_string(parsed.bad_line) + "行有误" : "无法读取";
+  unusable.error = "市场地址配置 data/endpoints.ini " + where + ",请改正后重新启动!";
+  if (log) log(unusable.error);
+  return unusable;
 }
 
 bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoints) {

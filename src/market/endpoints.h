@@ -8,7 +8,9 @@
 //   seller_id = 12345678
 //   tb_token, tid, home_page, ca_file  (rarely needed)
 //
-// Lines starting with ";" or "#" are comments; other sections are ignored.
+// Lines starting with ";" or "#" are comments; other sections are ignored. A file that is there but cannot
+// be read whole (a wrong line, a lone CR, a control character, a line over 4096 bytes) is an error, never
+// a reason to fall back to the real marketplace.
 
 #include <filesystem>
 #include <functional>
@@ -41,10 +43,17 @@ std::string endpoint_address(const Endpoints& endpoints, std::string_view host, 
 
 std::filesystem::path endpoints_file(const std::filesystem::path& run_dir);
 
-// The defaults, overridden by the file when it exists. A file that cannot be read or holds anything
-// but comments, sections and known keys with valid values is reported once through `log`, and then
-// none of it is used.
-Endpoints load_endpoints(const std::filesystem::path& file, const LogFn& log);
+struct LoadedEndpoints {
+  // The defaults overridden by the file; when the file cannot be used, endpoints without any host, so
+  // that no request can leave the machine.
+  Endpoints endpoints;
+  // Empty, or what is wrong with the file, for the operation log and the marketplace login window.
+  std::string error;
+};
+
+// The defaults when the file does not exist. A file that cannot be read whole, or holds anything but
+// comments, sections and known keys with valid values, gives the error, reported once through `log`.
+LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogFn& log);
 
 // Writes every value, creating the folder. False when the file cannot be written.
 bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoints);

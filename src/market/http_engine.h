@@ -2,8 +2,7 @@
 // One GET or form POST per call, the whole reply body as bytes. Every thread shares one cookie store,
 // so the cookies of the marketplace login go with the later queries of the delivery workers.
 //
-// Safe on any thread. On the thread of the Qt event loop the transfer runs on a helper thread while
-// the loop keeps running, so the windows repaint and react while the request waits.
+// Safe on any thread; the call blocks its thread until the transfer ends, so windows run it on a worker.
 
 #include "text/timing.h"
 

@@ -10,26 +10,33 @@ namespace varnel::market {
 namespace {
 
 struct EndpointsFile : ::testing::Test {
-  Endpoints load(const std::string& text) {
+  LoadedEndpoints load() {
+    return load_endpoints(endpoints_file(dir.path()), [this](const std::string& line) { log.push_back(line); });
+  }
+  LoadedEndpoints load(const std::string& text) {
     std::filesystem::create_directories(dir.path() / "data");
     std::ofstream(endpoints_file(dir.path()), std::ios::binary) << text;
-    return load_endpoints(endpoints_file(dir.path()), [this](const std::string& line) { log.push_back(line); });
+    return load();
   }
   testing::TempDir dir;
   std::vector<std::string> log;
 };
 
 TEST_F(EndpointsFile, MissingFileGivesTheDefaultsSilently) {
-  EXPECT_EQ(load_endpoints(endpoints_file(dir.path()), [&](const std::string& l) { log.push_back(l); }), Endpoints{});
+  const LoadedEndpoints loaded = load();
+  EXPECT_EQ(loaded.endpoints, Endpoints{});
+  EXPECT_TRUE(loaded.error.empty());
   EXPECT_TRUE(log.empty());
 }
 
 TEST_F(EndpointsFile, ValuesOverrideTheDefaults) {
-  const Endpoints e = load(
+  const LoadedEndpoints loaded = load(
       "\xEF\xBB\xBF; sandbox\r\n[other]\r\nlogin_host = ignored\r\n[marketplace]\r\n"
       "scheme=https\r\n login_host = 127.0.0.1:4711 \r\ntrade_host = trade.example\r\n"
       "logistics_host = wuliu-2.example:8080\r\n# comment\r\nseller_id = 87654321\r\n");
   EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(loaded.error.empty());
+  const Endpoints& e = loaded.endpoints;
   EXPECT_EQ(e.scheme, "https");
   EXPECT_EQ(e.login_host, "127.0.0.1:4711");
   EXPECT_EQ(e.trade_host, "trade.example");
@@ -39,28 +46,56 @@ TEST_F(EndpointsFile, ValuesOverrideTheDefaults) {
   EXPECT_EQ(endpoint_address(e, e.login_host, "/member/login.jhtml"), "https://127.0.0.1:4711/member/login.jhtml");
 }
 
-TEST_F(EndpointsFile, MalformedFileIsReportedOnceAndNotUsed) {
-  const char* bad[] = {
-      "seller_id = 99999999\n[marketplace]\n",    // no section
-      "[marketplace]\nlogin_host\n",              // no "="
-      "[marketplace]\nlogin_hots = a.example\n",  // unknown key
-      "[marketplace]\nscheme = ftp\n",
-      "[marketplace]\nlogin_host = a b\n",
-      "[marketplace]\nlogin_host = a.example/x\n",
-      "[marketplace]\ntrade_host = a.example:0\n",
-      "[marketplace]\ntrade_host = a.example:99999\n",
-      "[marketplace]\nlogistics_host = :80\n",
-      "[marketplace]\nseller_id = 1234x\n",
-      "[marketplace]\nseller_id =\n",
-      "[marketplace]\ntb_token = a&b\n",
-      "[marketplace\nseller_id = 1\n",
+// A mistyped file must never send the login to the real marketplace: it is an error that names its line,
+// and the endpoints it gives lead nowhere.
+TEST_F(EndpointsFile, AFileThatCannotBeReadWholeIsAnError) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
   };
-  for (const char* text : bad) {
+  const std::string section = "[marketplace]\n";
+  const Case cases[] = {
+      {"noise", std::string("\x8F\x01\xFEQ\x7F\x00 z\x92=\n", 11) + section, 1},
+      {"a 10 MB line", section + "login_host = " + std::string(10 << 20, 'a') + "\n", 2},
+      {"a lone CR hides a section in a comment", "; sandbox\r[marketplace]\rlogin_host = 127.0.0.1:5000\n", 1},
+      {"a lone CR in a value", section + "login_host = 127.0.0.1:5000\rtrade_host = 127.0.0.1:5000\n", 2},
+      {"a control character in a comment", section + "# \x1B[2J\nlogin_host = 127.0.0.1:5000\n", 2},
+      {"a host with a space", section + "login_host = 127.0.0.1 5000\n", 2},
+      {"port 99999", section + "; test set-up\ntrade_host = a.example:99999\n", 3},
+      {"port 0", section + "trade_host = a.example:0\n", 2},
+      {"scheme ftp", section + "scheme = ftp\n", 2},
+      {"no section", "seller_id = 99999999\n" + section, 1},
+      {"no \"=\"", section + "login_host\n", 2},
+      {"unknown key", section + "login_hots = a.example\n", 2},
+      {"a path after the host", section + "login_host = a.example/x\n", 2},
+      {"no host before the port", section + "logistics_host = :80\n", 2},
+      {"a letter in the seller ID", section + "seller_id = 1234x\n", 2},
+      {"an empty seller ID", section + "seller_id =\n", 2},
+      {"a form value with \"&\"", section + "tb_token = a&b\n", 2},
+      {"an unclosed section", "[marketplace\nseller_id = 1\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     log.clear();
-    EXPECT_EQ(load(text), Endpoints{}) << text;
-    ASSERT_EQ(log.size(), 1u) << text;
-    EXPECT_NE(log[0].find("endpoints.ini"), std::string::npos);
+    const LoadedEndpoints loaded = load(c.text);
+    const std::string error =
+        "市场地址配置 data/endpoints.ini 第" + std::to_string(c.line) + "行有误,请改正后重新启动!";
+    EXPECT_EQ(loaded.error, error);
+    EXPECT_EQ(log, std::vector<std::string>{error});
+    for (const std::string* host :
+         {&loaded.endpoints.login_host, &loaded.endpoints.trade_host, &loaded.endpoints.logistics_host}) {
+      EXPECT_TRUE(host->empty()) << host->substr(0, 40);
+    }
   }
+}
+
+TEST_F(EndpointsFile, AFileThatCannotBeOpenedIsAnError) {
+  std::filesystem::create_directories(endpoints_file(dir.path()));  // a folder where the file belongs
+  const LoadedEndpoints loaded = load();
+  EXPECT_EQ(loaded.error, "市场地址配置 data/endpoints.ini 无法读取,请改正后重新启动!");
+  EXPECT_EQ(log, std::vector<std::string>{loaded.error});
+  EXPECT_TRUE(loaded.endpoints.login_host.empty());
 }
 
 TEST_F(EndpointsFile, SavedValuesLoadBack) {
@@ -70,7 +105,7 @@ TEST_F(EndpointsFile, SavedValuesLoadBack) {
   e.seller_id = "10203040";
   e.ca_file = "/tmp/ca file.pem";
   ASSERT_TRUE(save_endpoints(endpoints_file(dir.path()), e));
-  EXPECT_EQ(load_endpoints(endpoints_file(dir.path()), [&](const std::string& l) { log.push_back(l); }), e);
+  EXPECT_EQ(load().endpoints, e);
   EXPECT_TRUE(log.empty());
 }
 

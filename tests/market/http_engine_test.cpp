@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <thread>
 
@@ -215,23 +213,6 @@ TEST(HttpEngine, HttpsWorksWithATrustedCertificate) {
   EXPECT_EQ(http_fetch(address, {}, testing::fast_timing()), "");
   server.stop();
   runner.join();
-}
-
-TEST(HttpEngine, WindowThreadKeepsRunningEventsWhileWaiting) {
-  int argc = 1;
-  char name[] = "http_engine_test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  RawServer server([](const std::string&, int) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return RawServer::Answer{RawServer::reply("late")};
-  });
-  int ticks = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-  timer.start(20);
-  EXPECT_EQ(http_fetch(server.address("/wait"), {}, testing::fast_timing()), "late");
-  EXPECT_GE(ticks, 5);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include "answering_dialogs.h"
 #include "app/market_login_area.h"
 #include "app/market_login_window.h"
+#include "modal_window.h"
 #include "sandbox/market/market_sandbox.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +24,7 @@ T* child(QWidget* parent, const char* name) {
   return found;
 }
 
-// exec() of a modal window blocks the test: this acts on the window once it is up.
-void when_modal_window(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      poll->stop();
-      poll->deleteLater();
-      act(w);
-    }
-  });
-  poll->start(10);
-}
+using testing::when_modal_window;
 
 struct MarketLoginGui : ::testing::Test {
   MarketLoginGui() : shop({"瓦尼尔 ", "密码 pw", "20240305"}) {
@@ -57,6 +48,7 @@ struct MarketLoginGui : ::testing::Test {
   market::Endpoints endpoints;
   Timing timing;
   im::CancelToken waits;
+  testing::AnsweringDialogs boxes;
   market::MarketSession session;
 };
 
@@ -83,7 +75,7 @@ TEST_F(MarketLoginGui, RightPasswordLogsInAndClosesTheWindow) {
   QTimer::singleShot(0, [&] { during = status(&window); });
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
   EXPECT_EQ(during, QStringLiteral("正在登陆....."));
-  EXPECT_EQ(status(&window), QStringLiteral("登陆成功!"));
+  QTRY_COMPARE(status(&window), QStringLiteral("登陆成功!"));
   EXPECT_EQ(window.result(), QDialog::Accepted);
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(session.account, "瓦尼尔 ");  // the trailing space is kept
@@ -99,14 +91,14 @@ TEST_F(MarketLoginGui, FailedLoginKeepsTheWindowAndItsTexts) {
   window.show();
   fill(&window, "瓦尼尔 ", "wrong");
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
-  EXPECT_EQ(status(&window), QStringLiteral("登陆失败,请重新登陆"));
+  QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆"));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(child<QLineEdit>(&window, "登淘_密码编辑框")->text(), QStringLiteral("wrong"));
   EXPECT_FALSE(session.logged_in());
   // A second try with the right password works.
   child<QLineEdit>(&window, "登淘_密码编辑框")->setText(QString::fromUtf8("密码 pw"));
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
-  EXPECT_TRUE(session.logged_in());
+  QTRY_VERIFY(session.logged_in());
 }
 
 TEST_F(MarketLoginGui, NoAnswerIsAFailedLogin) {
@@ -120,7 +112,7 @@ TEST_F(MarketLoginGui, NoAnswerIsAFailedLogin) {
   window.show();
   fill(&window, "瓦尼尔 ", "密码 pw");
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
-  EXPECT_EQ(status(&window), QStringLiteral("登陆失败,请重新登陆"));
+  QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆"));
 }
 
 TEST_F(MarketLoginGui, EnterLogsInOnlyFromANonEmptyPasswordBox) {
@@ -137,8 +129,8 @@ TEST_F(MarketLoginGui, EnterLogsInOnlyFromANonEmptyPasswordBox) {
   QTest::keyClick(account, Qt::Key_Return);
   EXPECT_EQ(requests_to("/member/login.jhtml"), 0u);
   QTest::keyClick(password, Qt::Key_Return);
+  QTRY_VERIFY(session.logged_in());
   EXPECT_EQ(requests_to("/member/login.jhtml"), 1u);
-  EXPECT_TRUE(session.logged_in());
 }
 
 // The main window's four login-area controls, on a plain widget.
@@ -156,7 +148,7 @@ struct LoginAreaHost {
   bool shows_logged_in() const {
     return login_button->isHidden() && !user_edit->isHidden() && !logout_button->isHidden() && !info_label->isHidden();
   }
-  MarketLoginArea::Controls controls() { return {login_button, user_edit, logout_button, info_label}; }
+  MarketLoginArea::Controls controls() { return {login_button, user_edit, logout_button, info_label, {}}; }
 
   QWidget window;
   QPushButton* login_button;
@@ -170,13 +162,13 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
   std::vector<std::string> log;
   std::vector<std::string> order;
   MarketLoginArea area(
-      host.controls(), session, endpoints, timing, [&](const std::string& line) { log.push_back(line); },
+      host.controls(), session, {endpoints, {}}, timing, [&](const std::string& line) { log.push_back(line); },
       [&] {
         order.push_back("pause delivery, logged in: " + std::to_string(session.logged_in()) +
                         ", logout sent: " + std::to_string(requests_to("/member/logout.jhtml")));
         order.push_back("edit shows: " + host.user_edit->text().toStdString());
       },
-      waits);
+      waits, boxes);
   EXPECT_TRUE(host.shows_logged_out());
   EXPECT_TRUE(host.user_edit->isReadOnly());
   EXPECT_EQ(host.user_edit->alignment(), Qt::AlignCenter);
@@ -193,16 +185,16 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
   QTest::mouseClick(host.logout_button, Qt::LeftButton);
   EXPECT_EQ(order,
             (std::vector<std::string>{"pause delivery, logged in: 1, logout sent: 0", "edit shows: 正在退出.."}));
+  QTRY_VERIFY(host.shows_logged_out());
   EXPECT_EQ(requests_to("/member/logout.jhtml?f=top"), 1u);
   EXPECT_FALSE(session.logged_in());
-  EXPECT_TRUE(host.shows_logged_out());
   EXPECT_TRUE(host.user_edit->text().isEmpty());
   EXPECT_EQ(log, std::vector<std::string>{"成功注消淘宝登陆!"});
 }
 
 TEST_F(MarketLoginGui, CancelChangesNothing) {
   LoginAreaHost host;
-  MarketLoginArea area(host.controls(), session, endpoints, timing, {}, {}, waits);
+  MarketLoginArea area(host.controls(), session, {endpoints, {}}, timing, {}, {}, waits, boxes);
   when_modal_window([](QWidget* w) {
     fill(w, "瓦尼尔 ", "密码 pw");
     QTest::mouseClick(child<QPushButton>(w, "登_取消按钮"), Qt::LeftButton);
@@ -223,17 +215,17 @@ TEST_F(MarketLoginGui, LogoutWithoutAnAnswerStillRestoresTheArea) {
   LoginAreaHost host;
   std::vector<std::string> log;
   MarketLoginArea area(
-      host.controls(), session, gone, timing, [&](const std::string& l) { log.push_back(l); }, {}, waits);
+      host.controls(), session, {gone, {}}, timing, [&](const std::string& l) { log.push_back(l); }, {}, waits, boxes);
   EXPECT_TRUE(host.shows_logged_in());
   QTest::mouseClick(host.logout_button, Qt::LeftButton);
+  QTRY_VERIFY(host.shows_logged_out());
   EXPECT_FALSE(session.logged_in());
-  EXPECT_TRUE(host.shows_logged_out());
   EXPECT_EQ(log, std::vector<std::string>{"成功注消淘宝登陆!"});
 }
 
 TEST_F(MarketLoginGui, ExitLogsOutOnlyWhenLoggedIn) {
   LoginAreaHost host;
-  MarketLoginArea area(host.controls(), session, endpoints, timing, {}, {}, waits);
+  MarketLoginArea area(host.controls(), session, {endpoints, {}}, timing, {}, {}, waits, boxes);
   area.logout_if_logged_in();
   EXPECT_EQ(requests_to("/member/logout.jhtml"), 0u);
   session.account = "瓦尼尔 ";

@@ -166,10 +166,11 @@ TEST_F(Sandbox, EndpointsFilePointsTheProgramHere) {
   testing::TempDir dir;
   ASSERT_TRUE(write_sandbox_endpoints(dir.path(), shop));
   std::vector<std::string> log;
-  const market::Endpoints loaded =
+  const market::LoadedEndpoints loaded =
       market::load_endpoints(market::endpoints_file(dir.path()), [&](const std::string& l) { log.push_back(l); });
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(loaded, endpoints);
+  EXPECT_TRUE(loaded.error.empty());
+  EXPECT_EQ(loaded.endpoints, endpoints);
 }
 
 }  // namespace
