@@ -4,10 +4,10 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -17,6 +17,14 @@ namespace varnel::sandbox {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The client shows every CR LF, and a CR or LF standing alone, as a line break.
+QString as_shown(const std::string& text) {
+  QString shown = qt(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
 
 QImage to_image(const ScreenPixels& shown) {
   QImage image(shown.width, shown.height, QImage::Format_RGB32);
@@ -40,9 +48,11 @@ SimImView::SimImView(SimDesktop& desktop, SimImClient& client, QWidget* parent)
   toolbar_->setMinimumHeight(28);
   partner_ = new QLabel(this);
   partner_->setObjectName("模拟旺旺聊天对象");
-  input_ = new QLineEdit(this);
+  // Multi-line like the client's own input.
+  input_ = new QPlainTextEdit(this);
   input_->setObjectName("模拟旺旺输入框");
   input_->setReadOnly(true);
+  input_->setFixedHeight(input_->fontMetrics().lineSpacing() * 4);
   dialogs_ = new QLabel(this);
   dialogs_->setObjectName("模拟旺旺对话框");
   transcript_ = new QListWidget(this);
@@ -81,7 +91,8 @@ void SimImView::refresh() {
     }
     const std::string partner = client_.chat_partner(chat->chat);
     partner_->setText("聊天对象: " + (partner.empty() ? QString("(无)") : qt(partner)));
-    input_->setText(qt(client_.chat_input_text(chat->chat)));
+    const QString input = as_shown(client_.chat_input_text(chat->chat));
+    if (input != input_->toPlainText()) input_->setPlainText(input);
   }
 
   QStringList open;
@@ -95,7 +106,10 @@ void SimImView::refresh() {
 
   const auto lines = client_.transcript();
   transcript_->clear();
-  for (const std::string& line : lines) transcript_->addItem(qt(line));
+  for (const std::string& line : lines) {
+    const TranscriptEntry sent = read_transcript_line(line);
+    transcript_->addItem(qt(sent.nick) + "\t" + as_shown(sent.text));
+  }
   transcript_->scrollToBottom();
 }
 

@@ -8,8 +8,8 @@
 #include "sandbox/im/sim_im_client.h"
 
 class QLabel;
-class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 
 namespace varnel::sandbox {
 
@@ -29,7 +29,7 @@ class SimImView : public QWidget {
   int listener_ = 0;
   QLabel* toolbar_ = nullptr;
   QLabel* partner_ = nullptr;
-  QLineEdit* input_ = nullptr;
+  QPlainTextEdit* input_ = nullptr;
   QLabel* dialogs_ = nullptr;
   QListWidget* transcript_ = nullptr;
 };

@@ -113,15 +113,24 @@ TEST_F(SimImClientTest, ReturnOnTheSendPaneSendsTheInputToTheChat) {
   EXPECT_EQ(client_.history().back(), "nothing sent");
 }
 
-TEST(TranscriptLine, WritesEveryLineBreakAsBackslashN) {
-  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-      {"买家", "卡号:1 密码:2", "买家\t卡号:1 密码:2"},
-      {"a", "x\r\ny\r\n", "a\tx\\ny\\n"},
-      {"a", "x\ny\rz", "a\tx\\ny\\nz"},
-      {"a", "\r\r\n", "a\t\\n\\n"},
-      {"two\nlines", "t\tab", "two\\nlines\tt\tab"},
+TEST(TranscriptLine, WritesEveryLineBreakAsBackslashNAndReadsBackTheMessage) {
+  struct Case {
+    std::string nick, text, line, text_read_back;
   };
-  for (const auto& [nick, text, line] : cases) EXPECT_EQ(transcript_line(nick, text), line);
+  const Case cases[] = {
+      {"买家", "卡号:1 密码:2", "买家\t卡号:1 密码:2", "卡号:1 密码:2"},
+      {"a", "x\r\ny\r\n", "a\tx\\ny\\n", "x\ny\n"},
+      {"a", "x\ny\rz", "a\tx\\ny\\nz", "x\ny\nz"},
+      {"a", "\r\r\n", "a\t\\n\\n", "\n\n"},
+      {"a", "C:\\new\\", "a\tC:\\\\new\\\\", "C:\\new\\"},  // a backslash is not a line break
+      {"two\nlines", "t\tab", "two\\nlines\tt\tab", "t\tab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(transcript_line(c.nick, c.text), c.line);
+    const TranscriptEntry entry = read_transcript_line(c.line);
+    EXPECT_EQ(entry.text, c.text_read_back) << c.line;
+  }
+  EXPECT_EQ(read_transcript_line("two\\nlines\tt").nick, "two\nlines");
 }
 
 TEST(SimImClientRuns, TheTranscriptKeepsEarlierRunsAndAnEndedClientLeavesNoWindows) {

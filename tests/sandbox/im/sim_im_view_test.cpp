@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "im/window_messages.h"
@@ -26,7 +26,7 @@ TEST(SimImView, ShowsTheFrontChatItsInputTheDialogsAndTheTranscript) {
   SimImView view(desktop, client);
   EXPECT_EQ(view.windowTitle(), "模拟旺旺");
   auto* partner = view.findChild<QLabel*>("模拟旺旺聊天对象");
-  auto* input = view.findChild<QLineEdit*>("模拟旺旺输入框");
+  auto* input = view.findChild<QPlainTextEdit*>("模拟旺旺输入框");
   auto* dialogs = view.findChild<QLabel*>("模拟旺旺对话框");
   auto* transcript = view.findChild<QListWidget*>("模拟旺旺聊天记录");
   auto* toolbar = view.findChild<QLabel*>("模拟旺旺工具栏");
@@ -36,7 +36,7 @@ TEST(SimImView, ShowsTheFrontChatItsInputTheDialogsAndTheTranscript) {
   const ChatWindowHandles chat = client.open_chat_window({{0, 0}, {100, 5}, "买家"});
   client.type_into_input(chat.chat, "卡密 123");
   // Changes made on other threads reach the view through its event queue.
-  QTRY_COMPARE(input->text(), QString("卡密 123"));
+  QTRY_COMPARE(input->toPlainText(), QString("卡密 123"));
   EXPECT_EQ(partner->text(), "聊天对象: 买家");
   EXPECT_EQ(toolbar->pixmap().width(), desktop.client_rect(chat.toolbar)->width());
 
@@ -44,7 +44,15 @@ TEST(SimImView, ShowsTheFrontChatItsInputTheDialogsAndTheTranscript) {
   client.wait_idle();
   QTRY_COMPARE(transcript->count(), 1);
   EXPECT_EQ(transcript->item(0)->text(), "买家\t卡密 123");
-  EXPECT_EQ(input->text(), "");
+  EXPECT_EQ(input->toPlainText(), "");
+
+  // Line breaks show as the client shows them, in the input and in the transcript; a backslash stays one.
+  client.type_into_input(chat.chat, "您好\r\n帐号:C:\\new\r密码:9");
+  QTRY_COMPARE(input->toPlainText(), QString("您好\n帐号:C:\\new\n密码:9"));
+  desktop.post_message(chat.send_pane, im::kWmKeyDown, im::kVkReturn, im::kReturnKeyLParam);
+  client.wait_idle();
+  QTRY_COMPARE(transcript->count(), 2);
+  EXPECT_EQ(transcript->item(1)->text(), "买家\t您好\n帐号:C:\\new\n密码:9");
 
   desktop.post_message(chat.toolbar, im::kWmLButtonDown, 1, im::point_lparam(110, 10));
   desktop.post_message(chat.toolbar, im::kWmLButtonUp, 0, im::point_lparam(110, 10));
