@@ -38,6 +38,10 @@ class AnsweringDialogs : public ui::Dialogs {
     dialogs.push_back({title, filter});
     return next_path();
   }
+  std::optional<std::string> save_file(QWidget*, const std::string& title, const std::string& filter) override {
+    dialogs.push_back({title, filter});
+    return next_path();
+  }
   std::optional<std::string> choose_folder(QWidget*, const std::string& title) override {
     dialogs.push_back({title, ""});
     return next_path();

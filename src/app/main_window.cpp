@@ -11,7 +11,9 @@
 #include "app/market_login_area.h"
 #include "app/window_face.h"
 #include "market/endpoints.h"
+#include "records/pages/blacklist_page.h"
 #include "records/pages/card_keys_page.h"
+#include "records/pages/sales_page.h"
 #include "records/pages/system_page.h"
 #include "records/templates.h"
 #include "store/schema.h"
@@ -24,8 +26,14 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
       ui_(std::make_unique<Ui::MainWindow>()),
-      page_context_{main_db_,         main_rs_,        context_.database_path(), context_.state, context_.log.sink(),
-                    context_.run_dir, context_.dialogs} {
+      page_context_{main_db_,
+                    main_rs_,
+                    context_.database_path(),
+                    context_.state,
+                    context_.log.sink(),
+                    context_.run_dir,
+                    context_.dialogs,
+                    context_.clock} {
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(700, 521);
@@ -44,7 +52,9 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   QPushButton* nav[] = {ui_->首页按钮, ui_->出售记录按钮, ui_->卡密管理按钮, ui_->黑名单按钮, ui_->系统管理按钮};
   for (int page = 0; page < 5; ++page)
     connect(nav[page], &QPushButton::clicked, this, [this, page] { ui_->导航高级选择夹->setCurrentIndex(page); });
+  host_page(1, new records::SalesPage(page_context_), QStringLiteral("出售记录"));
   host_page(2, new records::CardKeysPage(page_context_), QStringLiteral("卡密管理"));
+  host_page(3, new records::BlacklistPage(page_context_), QStringLiteral("客户管理"));
   host_page(4, new records::SystemPage(page_context_), QStringLiteral("系统管理"));
   connect(ui_->导航高级选择夹, &QTabWidget::currentChanged, this, &MainWindow::page_changed);
   connect(ui_->关闭图形按钮, &QPushButton::clicked, this, &QWidget::close);

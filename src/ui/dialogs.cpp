@@ -43,6 +43,13 @@ std::optional<std::string> OperatorDialogs::open_file(QWidget* parent, const std
   return path.toStdString();
 }
 
+std::optional<std::string> OperatorDialogs::save_file(QWidget* parent, const std::string& title,
+                                                      const std::string& filter) {
+  QString path = QFileDialog::getSaveFileName(parent, q(title), QString(), qt_filter(filter));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
 std::optional<std::string> OperatorDialogs::choose_folder(QWidget* parent, const std::string& title) {
   QString path = QFileDialog::getExistingDirectory(parent, q(title));
   if (path.isEmpty()) return std::nullopt;
@@ -68,6 +75,10 @@ bool UnattendedDialogs::ask(QWidget* parent, const std::string& text, const std:
 }
 
 std::optional<std::string> UnattendedDialogs::open_file(QWidget*, const std::string&, const std::string&) {
+  return std::nullopt;
+}
+
+std::optional<std::string> UnattendedDialogs::save_file(QWidget*, const std::string&, const std::string&) {
   return std::nullopt;
 }
 

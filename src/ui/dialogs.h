@@ -22,6 +22,9 @@ class Dialogs {
   // An open-file dialog; nothing when cancelled. `filter` in the form "文本文件(*.txt)|*.txt".
   virtual std::optional<std::string> open_file(QWidget* parent, const std::string& title,
                                                const std::string& filter) = 0;
+  // A save-file dialog; nothing when cancelled. `filter` as for open_file.
+  virtual std::optional<std::string> save_file(QWidget* parent, const std::string& title,
+                                               const std::string& filter) = 0;
   // A folder dialog; nothing when cancelled.
   virtual std::optional<std::string> choose_folder(QWidget* parent, const std::string& title) = 0;
 };
@@ -32,6 +35,7 @@ class OperatorDialogs : public Dialogs {
   void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
   bool ask(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
   std::optional<std::string> open_file(QWidget* parent, const std::string& title, const std::string& filter) override;
+  std::optional<std::string> save_file(QWidget* parent, const std::string& title, const std::string& filter) override;
   std::optional<std::string> choose_folder(QWidget* parent, const std::string& title) override;
 };
 
@@ -46,6 +50,7 @@ class UnattendedDialogs : public Dialogs {
   void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
   bool ask(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
   std::optional<std::string> open_file(QWidget* parent, const std::string& title, const std::string& filter) override;
+  std::optional<std::string> save_file(QWidget* parent, const std::string& title, const std::string& filter) override;
   std::optional<std::string> choose_folder(QWidget* parent, const std::string& title) override;
 
  private:

@@ -7,6 +7,7 @@
 #include "delivery/app_state.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
+#include "text/date_text.h"
 #include "ui/dialogs.h"
 
 namespace varnel::records {
@@ -21,6 +22,7 @@ struct PageContext {
   std::function<void(const std::string&)> log;  // a line of the operation log
   std::string run_dir;
   ui::Dialogs& dialogs;
+  text::Clock clock = text::system_clock();  // the time stamped on what a page adds
 };
 
 }  // namespace varnel::records

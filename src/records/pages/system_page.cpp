@@ -1,5 +1,8 @@
 #include "records/pages/system_page.h"
 
+#include <QVBoxLayout>
+
+#include "records/pages/accounts_panel.h"
 #include "ui_system_page.h"
 
 namespace varnel::records {
@@ -26,6 +29,8 @@ SaveTexts save_texts(TemplateKind kind, bool saved) {
 SystemPage::SystemPage(PageContext& context, QWidget* parent)
     : Page(parent), context_(context), ui_(std::make_unique<Ui::SystemPage>()) {
   ui_->setupUi(this);
+  accounts_ = new AccountsPanel(context_, ui_->系统帐号管理页);
+  (new QVBoxLayout(ui_->系统帐号管理页))->addWidget(accounts_);
   connect(ui_->系统管理高级选择夹, &QTabWidget::currentChanged, this, &SystemPage::inner_tab_changed);
   connect(ui_->旺旺消息添加按钮, &QPushButton::clicked, this, [this] {
     append_to_preview(ui_->旺旺消息编辑框->toPlainText().toStdString());
@@ -51,7 +56,7 @@ void SystemPage::entered() {
 }
 
 void SystemPage::inner_tab_changed(int index) {
-  if (index == kAccountTab) ui_->修改密码帐号标签->setText(QString::fromStdString(context_.state.operator_account));
+  if (index == kAccountTab) accounts_->shown();
 }
 
 void SystemPage::append_to_preview(const std::string& piece) {

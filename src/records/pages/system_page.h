@@ -15,6 +15,8 @@ class SystemPage;
 
 namespace varnel::records {
 
+class AccountsPanel;
+
 class SystemPage : public Page {
   Q_OBJECT
  public:
@@ -31,6 +33,7 @@ class SystemPage : public Page {
 
   PageContext& context_;
   std::unique_ptr<Ui::SystemPage> ui_;
+  AccountsPanel* accounts_ = nullptr;
   // The template being built: the preview box is read-only and shows exactly this text.
   std::string preview_;
 };

@@ -1,0 +1,41 @@
+#pragma once
+// The page "客户管理": the buyer blacklist, with adding by nick or by an order's buyer, a query, and
+// deleting from the list's right-click menu.
+
+#include <memory>
+
+#include "records/pages/page.h"
+#include "records/pages/page_context.h"
+
+class QMenu;
+
+namespace Ui {
+class BlacklistPage;
+}
+
+namespace varnel::records {
+
+class BlacklistPage : public Page {
+  Q_OBJECT
+ public:
+  explicit BlacklistPage(PageContext& context, QWidget* parent = nullptr);
+  ~BlacklistPage() override;
+
+  void entered() override;
+  // The menu "黑名单" that a right-click on a selected row pops up.
+  QMenu* menu() const { return menu_; }
+
+ private:
+  void reload();
+  void look_up_order();
+  void add();
+  void query();
+  void remove_selected();
+  void report(const char* box, const std::string& log_line);
+
+  PageContext& context_;
+  std::unique_ptr<Ui::BlacklistPage> ui_;
+  QMenu* menu_ = nullptr;
+};
+
+}  // namespace varnel::records

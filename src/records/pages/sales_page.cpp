@@ -1,0 +1,105 @@
+#include "records/pages/sales_page.h"
+
+#include <QDialog>
+#include <fstream>
+
+#include "records/pages/list_pager_controls.h"
+#include "ui/list_view.h"
+#include "ui_sale_details_window.h"
+#include "ui_sales_page.h"
+
+namespace varnel::records {
+namespace {
+
+constexpr int kOrderColumn = 1;
+
+}  // namespace
+
+SalesPage::SalesPage(PageContext& context, QWidget* parent)
+    : Page(parent), context_(context), ui_(std::make_unique<Ui::SalesPage>()) {
+  ui_->setupUi(this);
+  ui::set_columns(ui_->出售超级列表框, {40, 135, 250, 120});
+  ui_->出售组合框->setCurrentIndex(0);
+  const QDate today = QDate::currentDate();
+  ui_->售后日期框->setDate(today);
+  ui_->售后日期框1->setDate(today);
+  pager_ = new ListPagerControls(
+      {ui_->记录_每页显示编辑框, ui_->记录_总页数标签, ui_->记录_当前页编辑框, ui_->记录_上一页按钮, ui_->记录_跳按钮,
+       ui_->记录_下一页按钮},
+      context_.main_rs, [this](int page) { return list_page(page); }, this);
+  connect(ui_->出售搜索按钮, &QPushButton::clicked, pager_, &ListPagerControls::start);
+  connect(ui_->出售超级列表框, &QTreeWidget::itemDoubleClicked, this, &SalesPage::show_details);
+  connect(ui_->出售导出按钮, &QPushButton::clicked, this, &SalesPage::export_result);
+}
+
+SalesPage::~SalesPage() = default;
+
+SalesSearch SalesPage::search() const {
+  SalesSearch s{ui_->出售组合框->currentText().toStdString(), ui_->出售编辑框->text().toStdString(), {}, {}};
+  if (ui_->售后查询选择框->isChecked()) {
+    s.from = ui_->售后日期框->date().toString(Qt::ISODate).toStdString();
+    s.to = ui_->售后日期框1->date().toString(Qt::ISODate).toStdString();
+  }
+  return s;
+}
+
+std::optional<PageShown> SalesPage::list_page(int page) {
+  ui_->出售超级列表框->clear();
+  SalesListing listing = list_sales(context_.main_rs, search(), page);
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(listing.rows.size());
+  for (size_t i = 0; i < listing.rows.size(); ++i) {
+    SaleRow& r = listing.rows[i];
+    rows.push_back({std::to_string(i + 1), std::move(r.order_number), std::move(r.item_name), std::move(r.buyer)});
+  }
+  ui::set_rows(ui_->出售超级列表框, rows);
+  return listing.shown;
+}
+
+void SalesPage::show_details() {
+  QTreeWidgetItem* item = ui_->出售超级列表框->currentItem();
+  if (!item || !item->isSelected()) return;
+  const std::string order = item->text(kOrderColumn).toStdString();
+  store::DbRecordset details_rs;
+  details_rs.attach(context_.db);
+  const SaleDetails details = sale_details(details_rs, order);
+
+  auto* window = new QDialog(this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  Ui::SaleDetailsWindow form;
+  form.setupUi(window);
+  window->setFixedSize(window->size());
+  const auto show = [](QLabel* label, const std::string& text) {
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromStdString(text));
+  };
+  show(form.订单号标签, order);
+  show(form.买家旺旺标签, details.buyer);
+  form.商品名称编辑框->setPlainText(QString::fromStdString(details.item_name));
+  show(form.发货日期标签, details.delivered);
+  show(form.卡密帐号标签, details.account);
+  show(form.卡密密码标签, details.password);
+  show(form.状态标签, details.state);
+  connect(form.记录关闭按钮, &QPushButton::clicked, window, &QDialog::close);
+  window->open();
+}
+
+void SalesPage::export_result() {
+  const std::optional<std::string> path = context_.dialogs.save_file(this, "导出出售记录", "CSV文件(*.csv)|*.csv");
+  if (!path) return;
+  std::optional<long long> written;
+  {
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (out) written = export_sales(context_.main_rs, search(), out);
+    if (written && !out.flush()) written.reset();
+  }
+  if (written) {
+    context_.dialogs.report(this, "导出出售记录--成功!" + std::to_string(*written) + "条");
+    context_.log("导出出售记录--成功!" + std::to_string(*written) + "条");
+  } else {
+    context_.dialogs.report(this, "导出出售记录--失败!");
+    context_.log("导出出售记录--失败!");
+  }
+}
+
+}  // namespace varnel::records

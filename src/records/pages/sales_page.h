@@ -1,0 +1,39 @@
+#pragma once
+// The page "出售记录": the sales of an order, of a buyer or all of them, optionally within a range of
+// delivery days, a page at a time; a double-click shows one sale in "详细记录"; "导出" writes the whole
+// result of the search to a CSV file.
+
+#include <memory>
+#include <string>
+
+#include "records/list_pager.h"
+#include "records/pages/page.h"
+#include "records/pages/page_context.h"
+#include "records/sales.h"
+
+namespace Ui {
+class SalesPage;
+}
+
+namespace varnel::records {
+
+class ListPagerControls;
+
+class SalesPage : public Page {
+  Q_OBJECT
+ public:
+  explicit SalesPage(PageContext& context, QWidget* parent = nullptr);
+  ~SalesPage() override;
+
+ private:
+  SalesSearch search() const;
+  std::optional<PageShown> list_page(int page);
+  void show_details();
+  void export_result();
+
+  PageContext& context_;
+  std::unique_ptr<Ui::SalesPage> ui_;
+  ListPagerControls* pager_ = nullptr;
+};
+
+}  // namespace varnel::records

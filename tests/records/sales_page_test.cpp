@@ -1,0 +1,252 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "records/pages/sales_page.h"
+#include "records/sales.h"
+#include "records_fixture.h"
+
+using namespace varnel;
+
+class SalesPageTest : public varnel::testing::RecordsTest {
+ protected:
+  void SetUp() override {
+    page_ = std::make_unique<records::SalesPage>(context);
+    page_->resize(554, 345);
+    page_->show();
+    page_->entered();
+    list_ = find<QTreeWidget>("出售超级列表框");
+  }
+  void TearDown() override {
+    for (QDialog* d : page_->findChildren<QDialog*>()) delete d;
+  }
+  template <typename T>
+  T* find(const char* name) {
+    T* w = page_->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+  long long add_key(long long item, const std::string& account, const std::string& password) {
+    EXPECT_TRUE(db.execute("INSERT INTO 卡密表 (帐号, 密码, 商品名ID, 是否已使用) VALUES (?, ?, ?, '是')",
+                           {store::db_text(account), store::db_text(password), store::db_int(item)}));
+    return db.last_insert_id();
+  }
+  void add_sale(const std::string& order, const std::string& buyer, long long item, const std::string& day,
+                const std::string& time = "13时5分9秒", std::optional<long long> key = std::nullopt) {
+    ASSERT_TRUE(db.execute(
+        "INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) VALUES (?, ?, "
+        "'等待买家收货', ?, ?, ?, ?)",
+        {store::db_text(buyer), store::db_text(order), store::db_int(item), store::db_text(day), store::db_text(time),
+         key ? store::db_int(*key) : store::DbValue{}}));
+  }
+  void search(const char* column, const std::string& text, const char* from = nullptr, const char* to = nullptr) {
+    find<QComboBox>("出售组合框")->setCurrentText(QString::fromUtf8(column));
+    find<QLineEdit>("出售编辑框")->setText(QString::fromStdString(text));
+    find<QCheckBox>("售后查询选择框")->setChecked(from != nullptr);
+    if (from) {
+      find<QDateEdit>("售后日期框")->setDate(QDate::fromString(from, Qt::ISODate));
+      find<QDateEdit>("售后日期框1")->setDate(QDate::fromString(to, Qt::ISODate));
+    }
+    press("出售搜索按钮");
+  }
+  // "n|order|item|buyer" per row.
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* it = list_->topLevelItem(i);
+      out.push_back((it->text(0) + "|" + it->text(1) + "|" + it->text(2) + "|" + it->text(3)).toStdString());
+    }
+    return out;
+  }
+  std::string shown() {
+    return (find<QLineEdit>("记录_当前页编辑框")->text() + "/" + find<QLabel>("记录_总页数标签")->text()).toStdString();
+  }
+  QDialog* open_details(int row) {
+    QTreeWidgetItem* item = list_->topLevelItem(row);
+    list_->setCurrentItem(item);
+    // A press first, as the mouse gives it, and then the double-click.
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, list_->visualItemRect(item).center());
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, list_->visualItemRect(item).center());
+    return page_->findChild<QDialog*>();
+  }
+  static std::string label(QDialog* w, const char* name) {
+    return w->findChild<QLabel*>(QString::fromUtf8(name))->text().toStdString();
+  }
+
+  std::unique_ptr<records::SalesPage> page_;
+  QTreeWidget* list_ = nullptr;
+};
+
+TEST_F(SalesPageTest, ControlsAndCaptions) {
+  auto* combo = find<QComboBox>("出售组合框");
+  ASSERT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("订单编号"));
+  EXPECT_EQ(combo->itemText(1), QStringLiteral("买家旺旺"));
+  EXPECT_EQ(combo->currentText(), QStringLiteral("订单编号"));
+  EXPECT_EQ(find<QPushButton>("出售搜索按钮")->text(), QStringLiteral("搜  索"));
+  EXPECT_EQ(find<QPushButton>("出售导出按钮")->text(), QStringLiteral("导出"));
+  EXPECT_EQ(find<QCheckBox>("售后查询选择框")->text(), QStringLiteral("选择日期"));
+  const char* headers[] = {"序列", "订单号", "商品名称", "买家旺旺"};
+  const int widths[] = {40, 135, 250, 120};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list_->headerItem()->text(i), QString::fromUtf8(headers[i]));
+    EXPECT_EQ(list_->columnWidth(i), widths[i]);
+  }
+  EXPECT_EQ(find<QLineEdit>("记录_每页显示编辑框")->text(), QStringLiteral("100"));
+  EXPECT_EQ(find<QLabel>("记录_总页数标签")->text(), QString());
+}
+
+TEST_F(SalesPageTest, SearchesByBuyerOrderAndDays) {
+  const long long month = add_item("月卡");
+  const long long week = add_item("周卡");
+  add_sale("o1", "buyerA", month, "2026-12-01");
+  add_sale("o2", "buyerB", week, "2026-12-02");
+  add_sale("o3", "buyerA", week, "2026-12-03");
+  add_sale("o4", "buyerA", 999, "2026-12-02");  // its item row is missing
+  add_sale("o5", "buyera", month, "2026-12-10");
+  struct Case {
+    const char* name;
+    const char* column;
+    const char* text;
+    const char* from;
+    const char* to;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"every sale",
+       "订单编号",
+       "",
+       nullptr,
+       nullptr,
+       {"1|o1|月卡|buyerA", "2|o2|周卡|buyerB", "3|o3|周卡|buyerA", "4|o5|月卡|buyera"}},
+      {"a buyer, matched whole and by case",
+       "买家旺旺",
+       "buyerA",
+       nullptr,
+       nullptr,
+       {"1|o1|月卡|buyerA", "2|o3|周卡|buyerA"}},
+      {"part of a nick finds nothing", "买家旺旺", "buyer", nullptr, nullptr, {}},
+      {"an order", "订单编号", "o2", nullptr, nullptr, {"1|o2|周卡|buyerB"}},
+      {"one day", "订单编号", "", "2026-12-02", "2026-12-02", {"1|o2|周卡|buyerB"}},
+      {"both ends included",
+       "订单编号",
+       "",
+       "2026-12-01",
+       "2026-12-03",
+       {"1|o1|月卡|buyerA", "2|o2|周卡|buyerB", "3|o3|周卡|buyerA"}},
+      {"a buyer within days", "买家旺旺", "buyerA", "2026-12-02", "2026-12-31", {"1|o3|周卡|buyerA"}},
+      {"a reversed range", "订单编号", "", "2026-12-03", "2026-12-01", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    search(c.column, c.text, c.from, c.to);
+    EXPECT_EQ(rows(), c.rows);
+  }
+  EXPECT_EQ(shown(), "0/0");
+}
+
+TEST_F(SalesPageTest, PagingRestartsTheRowNumbers) {
+  const long long item = add_item("月卡");
+  ASSERT_TRUE(db.begin_transaction());
+  for (int i = 0; i < 25; ++i) add_sale("o" + std::to_string(i), "b", item, "2026-12-01");
+  ASSERT_TRUE(db.commit_transaction());
+  find<QLineEdit>("记录_每页显示编辑框")->setText("10");
+  search("订单编号", "");
+  EXPECT_EQ(shown(), "1/3");
+  press("记录_下一页按钮");
+  EXPECT_EQ(shown(), "2/3");
+  EXPECT_EQ(rows().front(), "1|o10|月卡|b");
+  press("记录_下一页按钮");
+  press("记录_下一页按钮");
+  EXPECT_EQ(shown(), "3/3");
+  EXPECT_EQ(rows(),
+            (std::vector<std::string>{"1|o20|月卡|b", "2|o21|月卡|b", "3|o22|月卡|b", "4|o23|月卡|b", "5|o24|月卡|b"}));
+  press("记录_上一页按钮");
+  EXPECT_EQ(shown(), "2/3");
+}
+
+TEST_F(SalesPageTest, DetailsOfADeliveredSaleAndOfOneWithoutACardKey) {
+  const long long item = add_item("月卡\n第二行");
+  const long long key = add_key(item, "acc-1", "pw-1");
+  add_sale("o1", "买家甲", item, "2026-12-11", "13时5分9秒", key);
+  add_sale("o2", "买家乙", item, "2026-12-11");
+  search("订单编号", "");
+  QDialog* w = open_details(0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("详细记录"));
+  EXPECT_EQ(label(w, "订单号标签"), "o1");
+  EXPECT_EQ(label(w, "买家旺旺标签"), "买家甲");
+  EXPECT_EQ(w->findChild<QPlainTextEdit*>("商品名称编辑框")->toPlainText(), QStringLiteral("月卡\n第二行"));
+  EXPECT_TRUE(w->findChild<QPlainTextEdit*>("商品名称编辑框")->isReadOnly());
+  EXPECT_EQ(label(w, "发货日期标签"), "2026年12月11日13时5分9秒");
+  EXPECT_EQ(label(w, "卡密帐号标签"), "acc-1");
+  EXPECT_EQ(label(w, "卡密密码标签"), "pw-1");
+  EXPECT_EQ(label(w, "状态标签"), "等待买家收货");
+  QTest::mouseClick(w->findChild<QPushButton*>("记录关闭按钮"), Qt::LeftButton);
+  EXPECT_FALSE(w->isVisible());
+  delete w;
+
+  w = open_details(1);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(label(w, "订单号标签"), "o2");
+  EXPECT_EQ(label(w, "买家旺旺标签"), "买家乙");
+  EXPECT_EQ(label(w, "卡密帐号标签"), "非系统发货");
+  EXPECT_EQ(label(w, "卡密密码标签"), "非系统发货");
+  EXPECT_EQ(label(w, "发货日期标签"), "非系统发货非系统发货");
+  EXPECT_EQ(label(w, "状态标签"), "等待买家收货");
+}
+
+TEST_F(SalesPageTest, ExportWritesTheWholeResultAsCsv) {
+  const long long item = add_item("卡,\"引号\"");
+  const long long plain = add_item("月卡");
+  const long long key = add_key(item, "acc\r\nline", "secret-password");
+  add_sale("o1", "a,b", item, "2026-12-11", "13时5分9秒", key);
+  add_sale("o2", "say \"hi\"", plain, "2026-12-01", "9时0分0秒");
+  add_sale("o3", "gone", 999, "2026-12-01");
+  add_sale("o4", "two\nlines", plain, "2026-12-02", "23时59分59秒");
+  find<QLineEdit>("记录_每页显示编辑框")->setText("1");
+  search("订单编号", "");
+  const std::string path = run_dir.file("sales.csv");
+  dialogs.paths.push_back(path);
+  press("出售导出按钮");
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"导出出售记录--成功!3条"}));
+  EXPECT_EQ(log.back(), "导出出售记录--成功!3条");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(),
+            "\xEF\xBB\xBF订单编号,商品名称,买家旺旺,发货日期,发货时间,状态,卡密帐号\r\n"
+            "o1,\"卡,\"\"引号\"\"\",\"a,b\",2026-12-11,13:05:09,等待买家收货,\"acc\r\nline\"\r\n"
+            "o2,月卡,\"say \"\"hi\"\"\",2026-12-01,09:00:00,等待买家收货,\r\n"
+            "o4,月卡,\"two\nlines\",2026-12-02,23:59:59,等待买家收货,\r\n");
+  EXPECT_EQ(content.str().find("secret-password"), std::string::npos);
+
+  // Cancelled: nothing; a file that cannot be written: a failure.
+  dialogs.paths.push_back(std::nullopt);
+  press("出售导出按钮");
+  EXPECT_TRUE(dialogs.take().empty());
+  dialogs.paths.push_back(run_dir.file("no/such/dir/x.csv"));
+  press("出售导出按钮");
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"导出出售记录--失败!"}));
+  EXPECT_EQ(log.back(), "导出出售记录--失败!");
+}
+
+TEST(SalesLogic, ClockTime) {
+  EXPECT_EQ(records::clock_time("13时5分9秒"), "13:05:09");
+  EXPECT_EQ(records::clock_time("0时0分0秒"), "00:00:00");
+  EXPECT_EQ(records::clock_time("13:05:09"), "13:05:09");
+  EXPECT_EQ(records::clock_time("13时5分"), "13时5分");
+  EXPECT_EQ(records::clock_time(""), "");
+}
