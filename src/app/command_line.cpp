@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <QDate>
+#include <QString>
 #include <charconv>
 
 namespace varnel::app {
@@ -18,10 +20,16 @@ std::optional<Credentials> credentials(const std::string& text) {
   return Credentials{text.substr(0, colon), text.substr(colon + 1)};
 }
 
+bool iso_day(const std::string& text) {
+  return text.size() == 10 && QDate::fromString(QString::fromStdString(text), Qt::ISODate).isValid();
+}
+
 }  // namespace
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;
+  SalesExportRequest export_request;
+  bool exporting = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--sandbox") {
@@ -33,7 +41,8 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       continue;
     }
     if (a != "--run-dir" && a != "--autopilot" && a != "--operator" && a != "--market-login" &&
-        a != "--autopilot-timeout") {
+        a != "--autopilot-timeout" && a != "--export-sales" && a != "--from" && a != "--to" && a != "--buyer" &&
+        a != "--order") {
       error = "unknown option " + a;
       return std::nullopt;
     }
@@ -53,6 +62,16 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       auto n = positive_number(v);
       ok = n.has_value();
       cl.autopilot_timeout_s = n.value_or(0);
+    } else if (a == "--export-sales") {
+      export_request.file = v;
+      exporting = true;
+    } else if (a == "--from" || a == "--to") {
+      ok = iso_day(v);
+      (a == "--from" ? export_request.from : export_request.to) = v;
+    } else if (a == "--buyer") {
+      export_request.buyer = v;
+    } else if (a == "--order") {
+      export_request.order = v;
     } else {
       auto c = credentials(v);
       ok = c.has_value();
@@ -71,6 +90,26 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
   if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.market_login) {
     error = "--autopilot outside --sandbox needs --market-login";
     return std::nullopt;
+  }
+  const bool export_options = export_request.from || export_request.to || export_request.buyer || export_request.order;
+  if (export_options && !exporting) {
+    error = "--from, --to, --buyer and --order go with --export-sales";
+    return std::nullopt;
+  }
+  if (exporting) {
+    if (export_request.from.has_value() != export_request.to.has_value()) {
+      error = "--from and --to go together";
+      return std::nullopt;
+    }
+    if (export_request.buyer && export_request.order) {
+      error = "--buyer and --order exclude each other";
+      return std::nullopt;
+    }
+    if (cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0) {
+      error = "--export-sales runs alone";
+      return std::nullopt;
+    }
+    cl.export_sales = std::move(export_request);
   }
   return cl;
 }

@@ -11,6 +11,15 @@ struct Credentials {
   std::string password;
 };
 
+// A sales export run without a window: the search of the sales page, written to `file`.
+struct SalesExportRequest {
+  std::string file;
+  std::optional<std::string> from;  // YYYY-MM-DD, with `to`
+  std::optional<std::string> to;
+  std::optional<std::string> buyer;  // or `order`, not both
+  std::optional<std::string> order;
+};
+
 struct CommandLine {
   std::string run_dir;       // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
   bool sandbox = false;      // simulated marketplace and IM client
@@ -19,12 +28,15 @@ struct CommandLine {
   Credentials operator_login{"admin", "888"};
   std::optional<Credentials> market_login;  // none: the sandbox's account
   int autopilot_timeout_s = 600;
+  std::optional<SalesExportRequest> export_sales;
 };
 
 inline constexpr const char* kUsage =
     "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im]\n"
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
-    "               [--autopilot-timeout SECONDS]]\n";
+    "               [--autopilot-timeout SECONDS]]\n"
+    "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
+    "              [--buyer NICK | --order NUMBER]\n";
 
 // Parses the arguments after the program name; nothing on a bad argument, with `error` set.
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args, std::string& error);

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "app/autopilot.h"
 #include "app/command_line.h"
 #include "app/face_artwork.h"
+#include "app/headless_export.h"
 #include "app/program.h"
 #include "app/sandbox_mode.h"
 #include "sandbox/market/market_sandbox.h"
@@ -36,6 +38,11 @@ int main(int argc, char** argv) {
   if (!cl) {
     std::fprintf(stderr, "varnel: %s\n%s", error.c_str(), varnel::app::kUsage);
     return 2;
+  }
+  if (cl->export_sales) {
+    // No window: the export's outcome on standard output, a failure on standard error.
+    QCoreApplication core(argc, argv);
+    return varnel::app::run_sales_export(run_directory(*cl), *cl->export_sales, std::cout, std::cerr);
   }
   QApplication app(argc, argv);
   app.setWindowIcon(varnel::app::program_icon());

@@ -23,6 +23,17 @@ TEST(CommandLine, ParsesTheOptions) {
   EXPECT_EQ(cl->operator_login.name, "admin");
   EXPECT_EQ(cl->operator_login.password, "888");
   EXPECT_EQ(cl->autopilot_timeout_s, 600);
+  EXPECT_FALSE(cl->export_sales);
+
+  cl = parse_command_line({"--export-sales", "s.csv", "--from", "2026-12-01", "--to", "2026-12-31", "--buyer", "甲"},
+                          error);
+  ASSERT_TRUE(cl) << error;
+  ASSERT_TRUE(cl->export_sales);
+  EXPECT_EQ(cl->export_sales->file, "s.csv");
+  EXPECT_EQ(cl->export_sales->from, "2026-12-01");
+  EXPECT_EQ(cl->export_sales->to, "2026-12-31");
+  EXPECT_EQ(cl->export_sales->buyer, "甲");
+  EXPECT_FALSE(cl->export_sales->order);
 }
 
 TEST(CommandLine, RefusesBadArguments) {
@@ -35,6 +46,11 @@ TEST(CommandLine, RefusesBadArguments) {
       {"--sandbox", "--sandbox-im"},
       {"--autopilot", "2"},  // outside the sandbox it needs a marketplace account
       {"--sandbox", "--autopilot-timeout", "-5"},
+      {"--buyer", "x"},  // export options only with --export-sales
+      {"--export-sales", "f.csv", "--from", "2026-12-01"},
+      {"--export-sales", "f.csv", "--from", "2026-13-01", "--to", "2026-12-02"},
+      {"--export-sales", "f.csv", "--buyer", "x", "--order", "1"},
+      {"--export-sales", "f.csv", "--sandbox"},
   };
   for (const auto& args : bad) {
     std::string error;
