@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "records/pages/sales_chart.h"
 #include "records/pages/sales_page.h"
 #include "records/sales.h"
 #include "records_fixture.h"
@@ -22,6 +23,7 @@ using namespace varnel;
 class SalesPageTest : public varnel::testing::RecordsTest {
  protected:
   void SetUp() override {
+    context.clock = [] { return text::LocalTime{2026, 12, 11, 13, 5, 9}; };
     page_ = std::make_unique<records::SalesPage>(context);
     page_->resize(554, 345);
     page_->show();
@@ -241,6 +243,31 @@ TEST_F(SalesPageTest, ExportWritesTheWholeResultAsCsv) {
   press("出售导出按钮");
   EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"导出出售记录--失败!"}));
   EXPECT_EQ(log.back(), "导出出售记录--失败!");
+}
+
+TEST_F(SalesPageTest, TheChartShowsTheLast30DaysOnEnteringAndAfterASearch) {
+  auto* chart = find<records::SalesChart>("出售图表");
+  ASSERT_EQ(chart->days().size(), 30u);
+  EXPECT_EQ(chart->days().front().day, "2026-11-12");
+  EXPECT_EQ(chart->days().back().day, "2026-12-11");
+  EXPECT_EQ(chart->days().back().sales, 0);
+  const long long item = add_item("月卡");
+  add_sale("o1", "a", item, "2026-12-11");
+  add_sale("o2", "b", item, "2026-12-11");
+  add_sale("o3", "c", item, "2026-11-12");
+  add_sale("o4", "d", item, "2026-11-11");  // a day before the 30
+  add_sale("o5", "e", item, "2026-12-12");  // after today
+  search("订单编号", "");
+  EXPECT_EQ(chart->days().back().sales, 2);
+  EXPECT_EQ(chart->days().front().sales, 1);
+  int total = 0;
+  for (const auto& d : chart->days()) total += d.sales;
+  EXPECT_EQ(total, 3);
+  EXPECT_EQ(chart->bar_text(29), QStringLiteral("2026-12-11: 2"));
+  EXPECT_EQ(chart->bar_text(1), QStringLiteral("2026-11-13: 0"));
+  add_sale("o6", "f", item, "2026-12-01");
+  page_->entered();
+  EXPECT_EQ(chart->days()[19].sales, 1);
 }
 
 TEST(SalesLogic, ClockTime) {

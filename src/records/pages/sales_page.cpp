@@ -1,9 +1,11 @@
 #include "records/pages/sales_page.h"
 
 #include <QDialog>
+#include <QVBoxLayout>
 #include <fstream>
 
 #include "records/pages/list_pager_controls.h"
+#include "records/pages/sales_chart.h"
 #include "ui/list_view.h"
 #include "ui_sale_details_window.h"
 #include "ui_sales_page.h"
@@ -27,12 +29,23 @@ SalesPage::SalesPage(PageContext& context, QWidget* parent)
       {ui_->记录_每页显示编辑框, ui_->记录_总页数标签, ui_->记录_当前页编辑框, ui_->记录_上一页按钮, ui_->记录_跳按钮,
        ui_->记录_下一页按钮},
       context_.main_rs, [this](int page) { return list_page(page); }, this);
+  chart_ = new SalesChart(ui_->出售图表页);
+  chart_->setObjectName(QStringLiteral("出售图表"));
+  (new QVBoxLayout(ui_->出售图表页))->addWidget(chart_);
   connect(ui_->出售搜索按钮, &QPushButton::clicked, pager_, &ListPagerControls::start);
+  connect(ui_->出售搜索按钮, &QPushButton::clicked, this, &SalesPage::refresh_chart);
   connect(ui_->出售超级列表框, &QTreeWidget::itemDoubleClicked, this, &SalesPage::show_details);
   connect(ui_->出售导出按钮, &QPushButton::clicked, this, &SalesPage::export_result);
 }
 
 SalesPage::~SalesPage() = default;
+
+void SalesPage::entered() { refresh_chart(); }
+
+void SalesPage::refresh_chart() {
+  if (std::optional<std::vector<DayCount>> days = sales_per_day(context_.main_rs, context_.clock()))
+    chart_->show_days(*days);
+}
 
 SalesSearch SalesPage::search() const {
   SalesSearch s{ui_->出售组合框->currentText().toStdString(), ui_->出售编辑框->text().toStdString(), {}, {}};

@@ -18,6 +18,7 @@ class SalesPage;
 namespace varnel::records {
 
 class ListPagerControls;
+class SalesChart;
 
 class SalesPage : public Page {
   Q_OBJECT
@@ -25,15 +26,20 @@ class SalesPage : public Page {
   explicit SalesPage(PageContext& context, QWidget* parent = nullptr);
   ~SalesPage() override;
 
+  // The chart of the last 30 days is drawn afresh on entering the page and after each search.
+  void entered() override;
+
  private:
   SalesSearch search() const;
   std::optional<PageShown> list_page(int page);
   void show_details();
   void export_result();
+  void refresh_chart();
 
   PageContext& context_;
   std::unique_ptr<Ui::SalesPage> ui_;
   ListPagerControls* pager_ = nullptr;
+  SalesChart* chart_ = nullptr;
 };
 
 }  // namespace varnel::records
