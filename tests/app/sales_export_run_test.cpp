@@ -14,13 +14,13 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
   int status;
   std::string out;
   std::string err;
 };
 
-Run run_program(const QStringList& args) {
+ProgramRun run_program(const QStringList& args) {
   QProcess program;
   program.start(VARNEL_PROGRAM, args);
   EXPECT_TRUE(program.waitForStarted());
@@ -83,7 +83,7 @@ TEST_F(SalesExportRun, WritesTheSearchedSales) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Run run = run_program(args(c.more));
+    const ProgramRun run = run_program(args(c.more));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(file_text(out_file), kHeader + c.rows);
     EXPECT_NE(run.out.find("导出出售记录--成功!"), std::string::npos);
@@ -91,7 +91,7 @@ TEST_F(SalesExportRun, WritesTheSearchedSales) {
 }
 
 TEST_F(SalesExportRun, FailuresEndWithStatusOne) {
-  Run run = run_program(
+  ProgramRun run = run_program(
       {"--run-dir", QString::fromStdString(dir.file("nowhere")), "--export-sales", QString::fromStdString(out_file)});
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(run.err.empty());
