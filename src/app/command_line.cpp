@@ -30,6 +30,9 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
   CommandLine cl;
   SalesExportRequest export_request;
   bool exporting = false;
+  ImportCommand import;
+  bool importing = false, item_given = false;
+  bool import_options = false;  // any option that only the import takes
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--sandbox") {
@@ -40,9 +43,14 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       cl.sandbox_im = true;
       continue;
     }
+    if (a == "--skip-duplicates" || a == "--keep-duplicates") {
+      import.skip_duplicates = a == "--skip-duplicates";
+      import_options = true;
+      continue;
+    }
     if (a != "--run-dir" && a != "--autopilot" && a != "--operator" && a != "--market-login" &&
         a != "--autopilot-timeout" && a != "--export-sales" && a != "--from" && a != "--to" && a != "--buyer" &&
-        a != "--order") {
+        a != "--order" && a != "--import" && a != "--item" && a != "--separator") {
       error = "unknown option " + a;
       return std::nullopt;
     }
@@ -72,6 +80,15 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       export_request.buyer = v;
     } else if (a == "--order") {
       export_request.order = v;
+    } else if (a == "--import") {
+      import.file = v;
+      importing = true;
+    } else if (a == "--item") {
+      import.item = v;
+      import_options = item_given = true;
+    } else if (a == "--separator") {
+      import.separator = v;
+      import_options = true;
     } else {
       auto c = credentials(v);
       ok = c.has_value();
@@ -110,6 +127,21 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       return std::nullopt;
     }
     cl.export_sales = std::move(export_request);
+  }
+  if (import_options && !importing) {
+    error = "--item, --separator and the duplicates options go with --import";
+    return std::nullopt;
+  }
+  if (importing) {
+    if (!item_given) {
+      error = "--import needs --item";
+      return std::nullopt;
+    }
+    if (cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0 || exporting) {
+      error = "--import runs alone";
+      return std::nullopt;
+    }
+    cl.import = std::move(import);
   }
   return cl;
 }

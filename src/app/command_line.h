@@ -20,6 +20,14 @@ struct SalesExportRequest {
   std::optional<std::string> order;
 };
 
+// `--import FILE --item NAME`: the card-key import without a window.
+struct ImportCommand {
+  std::string file;
+  std::string item;
+  std::string separator = "@";
+  bool skip_duplicates = true;
+};
+
 struct CommandLine {
   std::string run_dir;       // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
   bool sandbox = false;      // simulated marketplace and IM client
@@ -29,6 +37,7 @@ struct CommandLine {
   std::optional<Credentials> market_login;  // none: the sandbox's account
   int autopilot_timeout_s = 600;
   std::optional<SalesExportRequest> export_sales;
+  std::optional<ImportCommand> import;
 };
 
 inline constexpr const char* kUsage =
@@ -36,7 +45,9 @@ inline constexpr const char* kUsage =
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
     "               [--autopilot-timeout SECONDS]]\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
-    "              [--buyer NICK | --order NUMBER]\n";
+    "              [--buyer NICK | --order NUMBER]\n"
+    "       varnel [--run-dir DIR] --import FILE --item NAME [--separator SEP]\n"
+    "              [--skip-duplicates | --keep-duplicates]\n";
 
 // Parses the arguments after the program name; nothing on a bad argument, with `error` set.
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args, std::string& error);

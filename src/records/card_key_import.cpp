@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "records/card_key_text.h"
@@ -18,12 +17,13 @@ namespace {
 std::optional<std::string> read_whole_file(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
   const auto size = std::filesystem::file_size(path, ec);
-  if (!ec) bytes.reserve(size);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  if (ec || !in) return std::nullopt;
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  // A file that shrank meanwhile is read as far as it goes.
+  bytes.resize(static_cast<size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
   return bytes;
 }
@@ -37,13 +37,9 @@ struct KeyFile {
     if (!decoded) return ImportOutcome::not_text;
     bytes.reset();
     text = std::move(*decoded);
-    const auto lines = split_at(text, "\r\n");
-    pairs.reserve(lines.size());
-    for (std::string_view line : lines) {
-      auto pair = split_key_line(line, separator);
-      if (!pair) return ImportOutcome::split_failed;
-      pairs.push_back(*pair);
-    }
+    auto keys = split_key_lines(text, separator);
+    if (!keys) return ImportOutcome::split_failed;
+    pairs = std::move(*keys);
     return ImportOutcome::succeeded;
   }
 
@@ -62,9 +58,14 @@ bool insert_keys(store::DbConnection& db, long long item_id, const std::vector<K
       ++result.skipped;
     } else {
       const KeyPair& p = pairs[i];
-      if (!insert.add({store::db_text(std::string(p.account)), store::db_text(std::string(p.password)),
-                       store::db_int(item_id), store::db_text("否")}))
-        return false;
+      // Built in place: a braced list would copy each text once more.
+      store::DbParams row;
+      row.reserve(4);
+      row.emplace_back(std::string(p.account));
+      row.emplace_back(std::string(p.password));
+      row.emplace_back(static_cast<std::int64_t>(item_id));
+      row.emplace_back(std::string("否"));
+      if (!insert.add(std::move(row))) return false;
       ++result.stored;
     }
     if (callbacks.progress && (i + 1) % report_every == 0) callbacks.progress(i + 1, total);

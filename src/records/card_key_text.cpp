@@ -54,4 +54,16 @@ std::optional<KeyPair> split_key_line(std::string_view line, std::string_view se
   return KeyPair{parts[0], parts[1]};
 }
 
+std::optional<std::vector<KeyPair>> split_key_lines(std::string_view text, std::string_view separator) {
+  std::vector<KeyPair> keys;
+  bool ok = true;
+  for_each_part(text, "\r\n", [&](std::string_view line) {
+    auto key = split_key_line(line, separator);
+    if (key) keys.push_back(*key);
+    return ok = key.has_value();
+  });
+  if (!ok) return std::nullopt;
+  return keys;
+}
+
 }  // namespace varnel::records

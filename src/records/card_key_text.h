@@ -32,4 +32,7 @@ struct KeyPair {
 // A line that cuts into exactly two parts at the separator; nothing otherwise.
 std::optional<KeyPair> split_key_line(std::string_view line, std::string_view separator);
 
+// Every line of the text (cut at CR LF) as a key, or nothing when any line is none. The keys point into `text`.
+std::optional<std::vector<KeyPair>> split_key_lines(std::string_view text, std::string_view separator);
+
 }  // namespace varnel::records

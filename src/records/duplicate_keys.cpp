@@ -1,19 +1,54 @@
 #include "records/duplicate_keys.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <unordered_set>
 
 #include "store/db_recordset.h"
 
 namespace varnel::records {
 namespace {
 
-struct PairHash {
-  size_t operator()(const KeyPair& p) const {
+// The pairs seen so far, by their number, in an open-addressing table: a million lines cost two vectors
+// instead of a node allocation each.
+template <typename PairAt>
+class PairSet {
+ public:
+  PairSet(size_t capacity, PairAt pair_at) : pair_at_(pair_at) {
+    size_t slots = 16;
+    while (slots < capacity * 2) slots *= 2;
+    slots_.resize(slots);
+  }
+
+  // False when an equal pair was there already.
+  bool insert(std::uint32_t number) {
+    const KeyPair pair = pair_at_(number);
+    const size_t h = hash(pair);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.number == 0) {
+        slot = {number + 1, tag};
+        return true;
+      }
+      if (slot.tag == tag && pair_at_(slot.number - 1) == pair) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t number = 0;  // the pair's number + 1; 0 is empty
+    std::uint32_t tag = 0;     // the high half of the hash, to skip most comparisons
+  };
+
+  static size_t hash(const KeyPair& p) {
     const size_t a = std::hash<std::string_view>{}(p.account);
     return a ^ (std::hash<std::string_view>{}(p.password) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
   }
+
+  PairAt pair_at_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace
@@ -22,7 +57,7 @@ std::optional<Duplicates> find_duplicates(store::DbConnection& db, long long ite
                                           const std::vector<KeyPair>& pairs) {
   // The stock's texts are kept here while the set holds views of them; a deque never moves its elements.
   std::deque<std::string> stock_texts;
-  std::unordered_set<KeyPair, PairHash> seen;
+  std::vector<KeyPair> stock;
   if (item_id != 0) {
     store::DbRecordset rs;
     rs.attach(db);
@@ -34,14 +69,17 @@ std::optional<Duplicates> find_duplicates(store::DbConnection& db, long long ite
       stock_texts.push_back(std::move(account));
       const std::string_view a = stock_texts.back();
       stock_texts.push_back(std::move(password));
-      seen.insert({a, stock_texts.back()});
+      stock.push_back({a, stock_texts.back()});
     }
   }
-  seen.reserve(seen.size() + pairs.size());
+  // The stock's pairs are numbered first, then the file's.
+  const size_t n = stock.size();
+  PairSet seen(n + pairs.size(), [&](size_t i) { return i < n ? stock[i] : pairs[i - n]; });
+  for (size_t i = 0; i < n; ++i) seen.insert(static_cast<std::uint32_t>(i));
   Duplicates d;
   d.repeated.resize(pairs.size());
   for (size_t i = 0; i < pairs.size(); ++i) {
-    if (!seen.insert(pairs[i]).second) {
+    if (!seen.insert(static_cast<std::uint32_t>(n + i))) {
       d.repeated[i] = true;
       ++d.count;
     }

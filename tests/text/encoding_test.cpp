@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
+#include <string>
 
 #include <cstdio>
 
@@ -43,4 +47,36 @@ TEST(Encoding, RecognisesUtf8) {
 TEST(Encoding, TextEndsAtFirstZeroByte) {
   EXPECT_EQ(until_nul(std::string_view("ab\0cd", 5)), "ab");
   EXPECT_EQ(until_nul("abc"), "abc");
+}
+
+// iconv's own strict answer, to hold the table-driven decoder to.
+std::optional<std::string> iconv_strict(const std::string& gb) {
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  std::string out(gb.size() * 4 + 4, '\0');
+  char* src = const_cast<char*>(gb.data());
+  char* dst = out.data();
+  size_t src_left = gb.size(), dst_left = out.size();
+  const bool ok = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1) && src_left == 0;
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+TEST(Encoding, StrictDecodingAgreesWithIconvOnEveryShortSequence) {
+  int mismatches = 0;
+  for (int a = 0x80; a <= 0xFF; ++a) {
+    std::string one(1, static_cast<char>(a));
+    mismatches += gb_to_utf8_strict("x" + one + "y") != iconv_strict("x" + one + "y");
+    for (int b = 0; b <= 0xFF; ++b) {
+      const std::string two = one + static_cast<char>(b);
+      mismatches += gb_to_utf8_strict(two) != iconv_strict(two);
+      mismatches += gb_to_utf8_strict(two + "z") != iconv_strict(two + "z");
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // Four-byte sequences, whole and cut short.
+  for (const std::string& s : {utf8_to_gb("𠀀𪚥"), utf8_to_gb("a€b"), std::string("\x81\x30\x81\x30"),
+                               std::string("\x81\x30\x81"), std::string("\x81\x30"), std::string("\x84\x31\xA5\x30")})
+    EXPECT_EQ(gb_to_utf8_strict(s), iconv_strict(s)) << s;
 }
