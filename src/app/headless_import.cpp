@@ -19,8 +19,7 @@ int run_headless_import(const std::string& run_dir, const ImportCommand& command
       err << "无法锁定运行目录: " << run_dir << "\n";
       return 1;
   }
-  const records::ImportRequest request{run_dir + store::kDatabasePath, command.file, command.separator,
-                                       command.item};
+  const records::ImportRequest request{run_dir + store::kDatabasePath, command.file, command.separator, command.item};
   records::ImportResult result{records::check_import_request(request, command.file)};
   if (result.outcome == records::ImportOutcome::succeeded)
     result = records::import_card_keys(request, {[&](size_t) { return command.skip_duplicates; }, {}});

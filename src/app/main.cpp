@@ -10,7 +10,9 @@
 #include "app/command_line.h"
 #include "app/face_artwork.h"
 #include "app/headless_export.h"
+#include "app/headless_import.h"
 #include "app/program.h"
+#include "app/run_dir_lock.h"
 #include "app/sandbox_mode.h"
 #include "sandbox/market/market_sandbox.h"
 #include "ui/dialogs.h"
@@ -44,9 +46,35 @@ int main(int argc, char** argv) {
     QCoreApplication core(argc, argv);
     return varnel::app::run_sales_export(run_directory(*cl), *cl->export_sales, std::cout, std::cerr);
   }
+  if (cl->import) {
+    // No window either: it runs where no window system is.
+    QCoreApplication core(argc, argv);
+    return varnel::app::run_headless_import(run_directory(*cl), *cl->import, std::cout, std::cerr);
+  }
   QApplication app(argc, argv);
   app.setWindowIcon(varnel::app::program_icon());
   const std::string run_dir = run_directory(*cl);
+
+  // Without an operator no box may wait for a click that never comes: each is written to standard error and
+  // ends the run with status 1, whichever window shows it first (the login window's included).
+  varnel::ui::OperatorDialogs operator_dialogs;
+  varnel::ui::UnattendedDialogs unattended_dialogs(
+      [](const std::string&) { QTimer::singleShot(0, [] { QCoreApplication::exit(1); }); });
+  varnel::ui::Dialogs& dialogs =
+      cl->autopilot_orders > 0 ? static_cast<varnel::ui::Dialogs&>(unattended_dialogs) : operator_dialogs;
+
+  // One program per run directory, from the login window on. The sandbox makes its folder on first use; a run
+  // directory where no lock file can be made cannot hold a database that opens either, so the login window
+  // tells the rest.
+  if (cl->sandbox || cl->sandbox_im) {
+    std::error_code ec;
+    std::filesystem::create_directories(run_dir, ec);
+  }
+  varnel::app::RunDirLock lock(run_dir);
+  if (lock.acquire() == varnel::app::RunDirLockState::held_elsewhere) {
+    dialogs.report(nullptr, "程序已经在运行!");
+    return 1;
+  }
 
   // Off Windows there is no IM client to drive but the simulated one; an empty desktop finds nothing.
   varnel::sandbox::SimDesktop empty_desktop;
@@ -59,14 +87,6 @@ int main(int argc, char** argv) {
     }
   }
   varnel::im::WindowSystem& desktop = sandbox ? sandbox->desktop() : empty_desktop;
-
-  // Without an operator no box may wait for a click that never comes: each is written to standard error and
-  // ends the run with status 1, whichever window shows it first (the login window's included).
-  varnel::ui::OperatorDialogs operator_dialogs;
-  varnel::ui::UnattendedDialogs unattended_dialogs(
-      [](const std::string&) { QTimer::singleShot(0, [] { QCoreApplication::exit(1); }); });
-  varnel::ui::Dialogs& dialogs =
-      cl->autopilot_orders > 0 ? static_cast<varnel::ui::Dialogs&>(unattended_dialogs) : operator_dialogs;
 
   varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{}, desktop, dialogs);
   if (sandbox) program.context().market_login_hint = sandbox->market_login_hint();
