@@ -58,3 +58,37 @@ TEST(CommandLine, RefusesBadArguments) {
     EXPECT_FALSE(error.empty());
   }
 }
+
+TEST(CommandLine, ParsesTheHeadlessImport) {
+  std::string error;
+  auto cl = parse_command_line({"--run-dir", "/tmp/x", "--import", "keys.txt", "--item", "月卡"}, error);
+  ASSERT_TRUE(cl && cl->import) << error;
+  EXPECT_EQ(cl->import->file, "keys.txt");
+  EXPECT_EQ(cl->import->item, "月卡");
+  EXPECT_EQ(cl->import->separator, "@");
+  EXPECT_TRUE(cl->import->skip_duplicates);
+
+  cl = parse_command_line({"--keep-duplicates", "--separator", "----", "--item", "", "--import", "k.txt"}, error);
+  ASSERT_TRUE(cl && cl->import) << error;
+  EXPECT_EQ(cl->import->separator, "----");
+  EXPECT_EQ(cl->import->item, "");
+  EXPECT_FALSE(cl->import->skip_duplicates);
+
+  EXPECT_FALSE(parse_command_line({}, error)->import);
+}
+
+TEST(CommandLine, RefusesImportOptionsThatDoNotFit) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--import", "k.txt"},
+      {"--item", "月卡"},
+      {"--skip-duplicates"},
+      {"--import", "k.txt", "--item", "月卡", "--separator"},
+      {"--import", "k.txt", "--item", "月卡", "--sandbox"},
+      {"--import", "k.txt", "--item", "月卡", "--sandbox-im", "--autopilot", "1"},
+  };
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(parse_command_line(args, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
