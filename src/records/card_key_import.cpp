@@ -1,5 +1,7 @@
 #include "records/card_key_import.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
