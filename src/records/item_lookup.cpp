@@ -6,19 +6,6 @@ namespace varnel::records {
 
 using store::db_text;
 
-std::vector<std::string> list_item_names(store::DbConnection& db) {
-  std::vector<std::string> names;
-  store::DbRecordset rs;
-  rs.attach(db);
-  if (!rs.open("SELECT 商品名称 FROM 商品名表 ORDER BY ID")) return names;
-  for (; !rs.at_end(); rs.move_next()) {
-    std::string name;
-    rs.read_text("商品名称", name);
-    names.push_back(std::move(name));
-  }
-  return names;
-}
-
 long long find_item(store::DbConnection& db, const std::string& item_name) {
   store::DbRecordset rs;
   rs.attach(db);

@@ -1,16 +1,11 @@
 #pragma once
-// Item names (`商品名表`) as the card-key window needs them: the list for its combo box, and the lookup that
-// adds a name the first time card keys come in for it.
+// Looking an item name up in `商品名表`, and adding it the first time card keys come in for it.
 
 #include <string>
-#include <vector>
 
 #include "store/db_connection.h"
 
 namespace varnel::records {
-
-// Every item name, in ID order.
-std::vector<std::string> list_item_names(store::DbConnection& db);
 
 // The item's ID, or 0 when the name is not there (or cannot be read).
 long long find_item(store::DbConnection& db, const std::string& item_name);

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "card_key_fixture.h"
 #include "records/card_key_import.h"
-#include "records_fixture.h"
 #include "text/encoding.h"
 
 namespace varnel::testing {
@@ -15,10 +15,10 @@ using records::ImportResult;
 
 constexpr const char* kItem = "点卡 100元";
 
-class CardKeyImport : public RecordsTest {
+class CardKeyImport : public CardKeyTest {
  protected:
   ImportRequest request(const std::string& path, const std::string& separator = "@", const std::string& item = kItem) {
-    return {dir.database(), path, separator, item};
+    return {run_dir.database(), path, separator, item};
   }
   ImportResult import_bytes(const std::string& bytes, const std::string& separator = "@",
                             const records::ImportCallbacks& callbacks = {}) {
@@ -96,8 +96,8 @@ TEST_F(CardKeyImport, AFileThatFailsStoresNothing) {
     EXPECT_EQ(stock(), before);
     EXPECT_EQ(items(), std::vector<std::string>{"其他"});
   }
-  std::filesystem::create_directory(dir.file("folder.txt"));
-  for (const std::string& path : {dir.file("folder.txt"), dir.file("missing.txt")}) {
+  std::filesystem::create_directory(run_dir.file("folder.txt"));
+  for (const std::string& path : {run_dir.file("folder.txt"), run_dir.file("missing.txt")}) {
     EXPECT_EQ(records::import_card_keys(request(path)).outcome, ImportOutcome::file_unreadable) << path;
     EXPECT_EQ(stock(), before);
   }
@@ -170,7 +170,7 @@ TEST_F(CardKeyImport, ProgressCountsUpToTheFilesLines) {
 
 TEST_F(CardKeyImport, ChecksBeforeStartingInTheirOrder) {
   const std::string file = write_file("keys.txt", "a@b");
-  std::filesystem::create_directory(dir.file("folder"));
+  std::filesystem::create_directory(run_dir.file("folder"));
   struct Case {
     std::string path, separator, item, box;
     ImportOutcome outcome;
@@ -178,8 +178,8 @@ TEST_F(CardKeyImport, ChecksBeforeStartingInTheirOrder) {
   const Case cases[] = {
       {file, "@", kItem, file, ImportOutcome::succeeded},
       {"", "@", kItem, file, ImportOutcome::file_missing},
-      {dir.file("missing.txt"), "", "", "", ImportOutcome::file_missing},
-      {dir.file("folder"), "@", kItem, file, ImportOutcome::file_missing},
+      {run_dir.file("missing.txt"), "", "", "", ImportOutcome::file_missing},
+      {run_dir.file("folder"), "@", kItem, file, ImportOutcome::file_missing},
       {file, "", kItem, file, ImportOutcome::field_empty},
       {file, "@", "", file, ImportOutcome::field_empty},
       {file, "@", kItem, "", ImportOutcome::field_empty},

@@ -17,10 +17,8 @@
 #include <memory>
 #include <utility>
 
-#include "answering_dialogs.h"
-#include "delivery/app_state.h"
+#include "card_key_fixture.h"
 #include "records/pages/card_key_window.h"
-#include "records_fixture.h"
 #include "text/encoding.h"
 
 namespace varnel::testing {
@@ -29,13 +27,9 @@ namespace {
 constexpr const char* kItem = "点卡 100元";
 constexpr const char* kStarted = "导入卡密进行中....";
 
-class CardKeyWindowTest : public RecordsTest {
+class CardKeyWindowTest : public CardKeyTest {
  protected:
-  void SetUp() override {
-    RecordsTest::SetUp();
-    window = std::make_unique<records::CardKeyWindow>(context);
-    window->show();
-  }
+  CardKeyWindowTest() { window->show(); }
   void TearDown() override {
     if (window && window->import_running()) wait_for_import();
     window.reset();
@@ -71,14 +65,7 @@ class CardKeyWindowTest : public RecordsTest {
     wait_for_import();
     return dialogs.take();
   }
-  std::vector<std::string> take_log() { return std::exchange(log, {}); }
-
-  AnsweringDialogs dialogs;
-  delivery::AppState state;
-  std::vector<std::string> log;
-  records::PageContext context{
-      db, dir.database(), state, [this](const std::string& line) { log.push_back(line); }, dir.str(), dialogs};
-  std::unique_ptr<records::CardKeyWindow> window;
+  std::unique_ptr<records::CardKeyWindow> window = std::make_unique<records::CardKeyWindow>(context);
 };
 
 using Texts = std::vector<std::string>;
@@ -127,12 +114,12 @@ TEST_F(CardKeyWindowTest, NothingIsClippedAtTheFixedSize) {
 }
 
 TEST_F(CardKeyWindowTest, TheFileDialogOffersTextFilesAndKeepsThePathOnCancel) {
-  choose(dir.file("a.txt"));
+  choose(run_dir.file("a.txt"));
   EXPECT_EQ(dialogs.dialogs.back().text, "文本文件(*.txt)|*.txt");
-  EXPECT_EQ(text("卡密浏览编辑框"), dir.file("a.txt"));
+  EXPECT_EQ(text("卡密浏览编辑框"), run_dir.file("a.txt"));
   dialogs.paths.push_back(std::nullopt);
   click("卡密浏览按钮");
-  EXPECT_EQ(text("卡密浏览编辑框"), dir.file("a.txt"));
+  EXPECT_EQ(text("卡密浏览编辑框"), run_dir.file("a.txt"));
 }
 
 TEST_F(CardKeyWindowTest, ImportsAFileOnItsOwnThreadWithTheWindowCovered) {
@@ -234,8 +221,8 @@ TEST_F(CardKeyWindowTest, ChecksBeforeStarting) {
   EXPECT_EQ(dialogs.take(), Texts{"卡密文件不存在，请重新选择！"});
   EXPECT_EQ(take_log(), Texts{"导入卡密--卡密文件不存在!"});
 
-  std::filesystem::create_directory(dir.file("folder.txt"));
-  choose(dir.file("folder.txt"));
+  std::filesystem::create_directory(run_dir.file("folder.txt"));
+  choose(run_dir.file("folder.txt"));
   click("卡密添加导入按钮");
   EXPECT_EQ(dialogs.take(), Texts{"卡密文件不存在，请重新选择！"});
   take_log();

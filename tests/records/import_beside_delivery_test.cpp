@@ -6,34 +6,34 @@
 #include <future>
 #include <thread>
 
+#include "card_key_fixture.h"
 #include "delivery/card_key_store.h"
 #include "records/card_key_import.h"
-#include "records_fixture.h"
 
 namespace varnel::testing {
 namespace {
 
 constexpr int kLines = 200'000;
 
-class ImportBesideDelivery : public RecordsTest {
+class ImportBesideDelivery : public CardKeyTest {
  protected:
   // Imports on a thread of its own; `in_transaction` is ready once keys are being inserted.
   std::future<records::ImportResult> start_import(const std::string& bytes) {
     const std::string path = write_file("large.txt", bytes);
     return std::async(std::launch::async, [this, path] {
-      return records::import_card_keys({dir.database(), path, "@", "大批月卡"}, {{}, [this](size_t done, size_t) {
-                                                                                   if (done > 0 && !signalled_) {
-                                                                                     signalled_ = true;
-                                                                                     in_transaction_.set_value();
-                                                                                   }
-                                                                                 }});
+      return records::import_card_keys({run_dir.database(), path, "@", "大批月卡"}, {{}, [this](size_t done, size_t) {
+                                                                                       if (done > 0 && !signalled_) {
+                                                                                         signalled_ = true;
+                                                                                         in_transaction_.set_value();
+                                                                                       }
+                                                                                     }});
     });
   }
 
   // A delivery of the item's first key, recorded while the import's transaction is open.
   bool deliver_meanwhile() {
     in_transaction_.get_future().wait();
-    delivery::CardKeyStore store(dir.database());
+    delivery::CardKeyStore store(run_dir.database());
     auto key = store.pick("周卡");
     return key && store.record_sale(*key, "880001", "买家甲", {2024, 3, 5, 13, 5, 9});
   }

@@ -1,8 +1,9 @@
 #include "records/pages/card_key_window.h"
 
+#include "records/card_key_stock.h"
 #include "records/duplicate_keys.h"
-#include "records/item_lookup.h"
 #include "records/manual_card_key.h"
+#include "records/pages/drop_down_combo.h"
 #include "ui_card_key_window.h"
 
 namespace varnel::records {
@@ -16,7 +17,8 @@ CardKeyWindow::CardKeyWindow(PageContext& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<Ui::CardKeyWindow>()) {
   ui_->setupUi(this);
   setWindowTitle(QString());
-  connect(ui_->卡密宝贝名称组合框, &DropDownComboBox::about_to_drop_down, this, &CardKeyWindow::fill_item_names);
+  import_rs_.attach(context_.db);
+  connect(ui_->卡密宝贝名称组合框, &DropDownComboBox::dropping_down, this, &CardKeyWindow::fill_item_names);
   connect(ui_->卡密宝贝名称组合框, &QComboBox::activated, this,
           [this](int index) { ui_->卡密宝贝名称编辑框->setText(ui_->卡密宝贝名称组合框->itemText(index)); });
   connect(ui_->卡密浏览按钮, &QPushButton::clicked, this, &CardKeyWindow::browse);
@@ -46,8 +48,7 @@ void CardKeyWindow::reject() {
 
 void CardKeyWindow::fill_item_names() {
   ui_->卡密宝贝名称组合框->clear();
-  for (const std::string& name : list_item_names(context_.db))
-    ui_->卡密宝贝名称组合框->addItem(QString::fromStdString(name));
+  for (const std::string& name : item_names(import_rs_)) ui_->卡密宝贝名称组合框->addItem(QString::fromStdString(name));
 }
 
 void CardKeyWindow::browse() {

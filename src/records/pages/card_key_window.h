@@ -13,6 +13,7 @@
 
 #include "records/card_key_import.h"
 #include "records/pages/page_context.h"
+#include "store/db_recordset.h"
 
 namespace Ui {
 class CardKeyWindow;
@@ -50,6 +51,7 @@ class CardKeyWindow : public QDialog {
   void report(const ImportReport& report);
 
   PageContext& context_;
+  store::DbRecordset import_rs_;  // on the window thread's connection
   std::unique_ptr<Ui::CardKeyWindow> ui_;
   std::string import_file_path_;
   bool import_running_ = false;
