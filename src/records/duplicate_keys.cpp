@@ -71,6 +71,8 @@ std::optional<Duplicates> find_duplicates(store::DbConnection& db, long long ite
       stock_texts.push_back(std::move(password));
       stock.push_back({a, stock_texts.back()});
     }
+    // A stock read only in part would hide duplicates.
+    if (rs.failed()) return std::nullopt;
   }
   // The stock's pairs are numbered first, then the file's.
   const size_t n = stock.size();
