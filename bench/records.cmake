@@ -1,3 +1,1 @@
-if(TARGET varnel_records)
-  varnel_bench(bench_records SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_records.cpp LIBS varnel_records)
-endif()
+varnel_bench(bench_records SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_records.cpp LIBS varnel_records)
