@@ -35,7 +35,7 @@ const std::string& key_file() {
     text.reserve(static_cast<size_t>(kLines) * 40);
     for (int i = 0; i < kLines; ++i)
       text += "点卡帐号" + std::to_string(100000000 + i) + "@密码" + std::to_string(i * 7919LL % 1000003) + "x\r\n";
-    std::ofstream(p, std::ios::binary) << text::utf8_to_gb(text);
+    std::ofstream(p, std::ios::binary) << text::utf8_to_gb(text).value();
     return p;
   }();
   return path;
@@ -83,7 +83,7 @@ bool import_literally(const std::string& db_path, const std::string& file) {
   if (!rs.open(find) || !rs.read_int("ID", id)) return false;
   rs.close();
   std::ifstream in(file, std::ios::binary);
-  const std::string text = text::gb_to_utf8(std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::string text = text::gb_to_utf8(std::string(std::istreambuf_iterator<char>(in), {})).value();
   for (std::string_view line : records::split_at(text, "\r\n")) {
     const auto parts = records::split_at(line, "@");
     if (parts.size() != 2) return false;

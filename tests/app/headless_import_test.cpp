@@ -83,7 +83,7 @@ class HeadlessImport : public ::testing::Test {
 using Texts = std::vector<std::string>;
 
 TEST_F(HeadlessImport, StoresTheFileAndSaysSo) {
-  const Outcome r = import(text::utf8_to_gb("张三@密码\r\n丂@乕\r\n"));
+  const Outcome r = import(text::utf8_to_gb("张三@密码\r\n丂@乕\r\n").value());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "导入成功!\n");
   EXPECT_EQ(r.err, "");

@@ -64,10 +64,10 @@ Parts split_gbk_bytes(std::string_view bytes, std::string_view separator) {
   size_t start = 0;
   for (size_t m = text::gbk_find(bytes, separator); m != std::string_view::npos;
        m = text::gbk_find(bytes, separator, start)) {
-    parts.push_back(text::gb_to_utf8(bytes.substr(start, m - start)));
+    parts.push_back(text::gb_to_utf8(bytes.substr(start, m - start)).value());
     start = m + separator.size();
   }
-  if (start < bytes.size()) parts.push_back(text::gb_to_utf8(bytes.substr(start)));
+  if (start < bytes.size()) parts.push_back(text::gb_to_utf8(bytes.substr(start)).value());
   return parts;
 }
 
@@ -79,18 +79,18 @@ TEST(CardKeyText, CuttingTheDecodedTextMatchesCuttingTheGbkBytes) {
   };
   const std::string separators[] = {"@", "----", "\r\n", "丂", "-"};
   for (const auto& t : texts) {
-    const std::string gbk = text::utf8_to_gb(t);
-    ASSERT_EQ(text::gb_to_utf8(gbk), t);
+    const std::string gbk = text::utf8_to_gb(t).value();
+    ASSERT_EQ(text::gb_to_utf8(gbk).value(), t);
     for (const auto& sep : separators)
-      EXPECT_EQ(strings(split_at(t, sep)), split_gbk_bytes(gbk, text::utf8_to_gb(sep))) << t << " / " << sep;
+      EXPECT_EQ(strings(split_at(t, sep)), split_gbk_bytes(gbk, text::utf8_to_gb(sep).value())) << t << " / " << sep;
   }
   // The byte search alone would have cut 丂 apart.
-  EXPECT_EQ(std::string_view(text::utf8_to_gb("丂")).find('@'), 1u);
+  EXPECT_EQ(std::string_view(text::utf8_to_gb("丂").value()).find('@'), 1u);
   EXPECT_EQ(split_key_line("丂@乕", "@"), (KeyPair{"丂", "乕"}));
 }
 
 TEST(CardKeyText, DecodesGbkAndUtf8AndRefusesWhatIsNeither) {
-  const std::string gbk = text::utf8_to_gb("张三@密码");
+  const std::string gbk = text::utf8_to_gb("张三@密码").value();
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {gbk, "张三@密码"},
       {"\xEF\xBB\xBF张三@密码", "张三@密码"},

@@ -124,7 +124,7 @@ TEST_F(CardKeyWindowTest, TheFileDialogOffersTextFilesAndKeepsThePathOnCancel) {
 
 TEST_F(CardKeyWindowTest, ImportsAFileOnItsOwnThreadWithTheWindowCovered) {
   std::string bytes;
-  for (int i = 0; i < 20000; ++i) bytes += text::utf8_to_gb("帐号" + std::to_string(i) + "@密码\r\n");
+  for (int i = 0; i < 20000; ++i) bytes += text::utf8_to_gb("帐号" + std::to_string(i) + "@密码\r\n").value();
   choose(write_file("keys.txt", bytes));
   QSignalSpy progress(find<QProgressBar>("卡密导入进度条"), &QProgressBar::valueChanged);
   click("卡密添加导入按钮");
@@ -168,7 +168,7 @@ TEST_F(CardKeyWindowTest, EachFileFormImportsItsKeys) {
   };
   const Case cases[] = {
       {"GBK, Chinese next to @",
-       text::utf8_to_gb("张三丂@密码乙\r\n丂@口令\r\n"),
+       text::utf8_to_gb("张三丂@密码乙\r\n丂@口令\r\n").value(),
        "@",
        {{"张三丂", "密码乙"}, {"丂", "口令"}}},
       {"UTF-8 with BOM", "\xEF\xBB\xBF李四@密码\r\n", "@", {{"李四", "密码"}}},

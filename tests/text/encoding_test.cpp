@@ -76,7 +76,7 @@ TEST(Encoding, StrictDecodingAgreesWithIconvOnEveryShortSequence) {
   }
   EXPECT_EQ(mismatches, 0);
   // Four-byte sequences, whole and cut short.
-  for (const std::string& s : {utf8_to_gb("𠀀𪚥"), utf8_to_gb("a€b"), std::string("\x81\x30\x81\x30"),
+  for (const std::string& s : {utf8_to_gb("𠀀𪚥").value(), utf8_to_gb("a€b").value(), std::string("\x81\x30\x81\x30"),
                                std::string("\x81\x30\x81"), std::string("\x81\x30"), std::string("\x84\x31\xA5\x30")})
     EXPECT_EQ(gb_to_utf8_strict(s), iconv_strict(s)) << s;
 }
