@@ -1,10 +1,12 @@
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -250,4 +252,16 @@ TEST_F(CardKeysPageTest, TheListsShareThePageSize) {
   press("卡_下一页按钮");
   EXPECT_EQ(shown(), "2/36");
   expect_rows(7, "m", 7);
+}
+
+TEST_F(CardKeysPageTest, AddCardKeysOpensTheCardKeyWindowModally) {
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    opened = modal->objectName();
+    modal->close();
+  });
+  press("添加卡密按钮");
+  EXPECT_EQ(opened, QStringLiteral("CardKeyWindow"));
 }

@@ -1,5 +1,6 @@
 #include "records/pages/card_keys_page.h"
 
+#include "records/pages/card_key_window.h"
 #include "records/pages/list_pager_controls.h"
 #include "ui/list_view.h"
 #include "ui_card_keys_page.h"
@@ -16,6 +17,12 @@ CardKeysPage::CardKeysPage(PageContext& context, QWidget* parent)
       context_.main_rs, [this](int page) { return list_page(page); }, this);
   connect(ui_->卡密查看组合框, &DropDownComboBox::dropping_down, this, &CardKeysPage::fill_items);
   connect(ui_->卡密查看组合框, &QComboBox::activated, pager_, &ListPagerControls::start);
+  connect(ui_->添加卡密按钮, &QPushButton::clicked, this, &CardKeysPage::add_card_keys);
+}
+
+void CardKeysPage::add_card_keys() {
+  CardKeyWindow dialog(context_, window());
+  dialog.exec();
 }
 
 CardKeysPage::~CardKeysPage() = default;

@@ -29,6 +29,8 @@ class CardKeysPage : public Page {
 
  private:
   void fill_items();
+  // 添加卡密: the card-key window, modal over the main window.
+  void add_card_keys();
   std::optional<PageShown> list_page(int page);
 
   PageContext& context_;
