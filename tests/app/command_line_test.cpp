@@ -85,6 +85,7 @@ TEST(CommandLine, RefusesImportOptionsThatDoNotFit) {
       {"--import", "k.txt", "--item", "月卡", "--separator"},
       {"--import", "k.txt", "--item", "月卡", "--sandbox"},
       {"--import", "k.txt", "--item", "月卡", "--sandbox-im", "--autopilot", "1"},
+      {"--import", "k.txt", "--item", "月卡", "--export-sales", "out.csv"},
   };
   for (const auto& args : bad) {
     std::string error;
