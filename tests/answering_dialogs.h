@@ -16,12 +16,14 @@ namespace varnel::testing {
 struct ReportedBox {
   std::string caption;
   std::string text;
+  ui::BoxIcon icon = ui::BoxIcon::none;
 };
 
 class AnsweringDialogs : public ui::Dialogs {
  public:
-  void report(QWidget*, const std::string& text, const std::string& caption = ui::kInfoCaption) override {
-    boxes.push_back({caption, text});
+  void report(QWidget*, const std::string& text, const std::string& caption = ui::kInfoCaption,
+              ui::BoxIcon icon = ui::BoxIcon::none) override {
+    boxes.push_back({caption, text, icon});
   }
   // A question is recorded as a box too; an unexpected one fails the test and is answered No.
   bool ask(QWidget*, const std::string& text, const std::string& caption = ui::kInfoCaption) override {

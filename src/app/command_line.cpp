@@ -50,7 +50,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     }
     if (a != "--run-dir" && a != "--autopilot" && a != "--operator" && a != "--market-login" &&
         a != "--autopilot-timeout" && a != "--export-sales" && a != "--from" && a != "--to" && a != "--buyer" &&
-        a != "--order" && a != "--import" && a != "--item" && a != "--separator") {
+        a != "--order" && a != "--import" && a != "--item" && a != "--separator" && a != "--backup") {
       error = "unknown option " + a;
       return std::nullopt;
     }
@@ -62,6 +62,9 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     bool ok = true;
     if (a == "--run-dir") {
       cl.run_dir = v;
+    } else if (a == "--backup") {
+      ok = !v.empty();
+      cl.backup_folder = v;
     } else if (a == "--autopilot") {
       auto n = positive_number(v);
       ok = n.has_value();
@@ -102,6 +105,11 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
   }
   if (cl.sandbox && cl.sandbox_im) {
     error = "--sandbox and --sandbox-im exclude each other";
+    return std::nullopt;
+  }
+  if (cl.backup_folder &&
+      (cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0 || exporting || importing || import_options)) {
+    error = "--backup takes no other option than --run-dir";
     return std::nullopt;
   }
   if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.market_login) {

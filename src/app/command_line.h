@@ -38,6 +38,7 @@ struct CommandLine {
   int autopilot_timeout_s = 600;
   std::optional<SalesExportRequest> export_sales;
   std::optional<ImportCommand> import;
+  std::optional<std::string> backup_folder;  // back up the database into this folder and end, without windows
 };
 
 inline constexpr const char* kUsage =
@@ -47,7 +48,8 @@ inline constexpr const char* kUsage =
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "              [--buyer NICK | --order NUMBER]\n"
     "       varnel [--run-dir DIR] --import FILE --item NAME [--separator SEP]\n"
-    "              [--skip-duplicates | --keep-duplicates]\n";
+    "              [--skip-duplicates | --keep-duplicates]\n"
+    "       varnel [--run-dir DIR] --backup FOLDER\n";
 
 // Parses the arguments after the program name; nothing on a bad argument, with `error` set.
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args, std::string& error);

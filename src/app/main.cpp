@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "app/run_dir_lock.h"
 #include "app/sandbox_mode.h"
+#include "records/backup_restore.h"
 #include "sandbox/market/market_sandbox.h"
 #include "ui/dialogs.h"
 
@@ -50,6 +51,15 @@ int main(int argc, char** argv) {
     // No window either: it runs where no window system is.
     QCoreApplication core(argc, argv);
     return varnel::app::run_headless_import(run_directory(*cl), *cl->import, std::cout, std::cerr);
+  }
+  if (cl->backup_folder) {
+    // A scheduled backup: the same copy and record as the system page's, with no window and no lock on the
+    // run directory (it only reads the database, so the program may be running on it meanwhile).
+    QCoreApplication core(argc, argv);
+    const auto outcome = varnel::records::run_backup(run_directory(*cl), *cl->backup_folder, varnel::text::local_now());
+    if (outcome == varnel::records::BackupOutcome::done) return 0;
+    std::fprintf(stderr, "varnel: %s\n", varnel::records::outcome_texts(outcome).box);
+    return 1;
   }
   QApplication app(argc, argv);
   app.setWindowIcon(varnel::app::program_icon());

@@ -18,15 +18,23 @@ std::atomic<long long> openings{0};
 DbConnection::~DbConnection() { close(); }
 
 bool DbConnection::open(const std::string& path, const std::string& password) {
-  return open_with_flags(path, password, SQLITE_OPEN_READWRITE, true);
+  return open_with_mode(path, password, Mode::existing);
+}
+
+bool DbConnection::open_read_only(const std::string& path, const std::string& password) {
+  return open_with_mode(path, password, Mode::read_only);
 }
 
 bool DbConnection::create(const std::string& path, const std::string& password) {
-  return open_with_flags(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+  return open_with_mode(path, password, Mode::create);
 }
 
-bool DbConnection::open_with_flags(const std::string& path, const std::string& password, int flags, bool existing) {
+bool DbConnection::open_with_mode(const std::string& path, const std::string& password, Mode mode) {
   close();
+  const bool existing = mode != Mode::create;
+  const int flags = mode == Mode::read_only  ? SQLITE_OPEN_READONLY
+                    : mode == Mode::existing ? SQLITE_OPEN_READWRITE
+                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time, so SQLite needs no mutex of its own on it.
   if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -41,7 +49,7 @@ bool DbConnection::open_with_flags(const std::string& path, const std::string& p
   bool ok = sqlite3_key(db_, password.data(), static_cast<int>(password.size())) == SQLITE_OK &&
             sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
             (!existing || has_program_tables(*this));
-  if (ok) {
+  if (ok && mode != Mode::read_only) {
     // WAL lets the window thread read while a delivery pass or an import writes; a large page cache keeps
     // decrypted pages for paging through big lists.
     ok = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr,

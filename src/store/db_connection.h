@@ -30,6 +30,8 @@ class DbConnection {
   // is no database or lacks the program's tables fails, and is left as it was. Opening an open connection
   // closes it first.
   bool open(const std::string& path, const std::string& password);
+  // Opens such a database for reading only: nothing is ever written to the file, not even its journal mode.
+  bool open_read_only(const std::string& path, const std::string& password);
   // Makes a new database file (the build's tool and tests only; the program never creates one).
   bool create(const std::string& path, const std::string& password);
 
@@ -52,7 +54,8 @@ class DbConnection {
   sqlite3* handle() const { return db_; }
 
  private:
-  bool open_with_flags(const std::string& path, const std::string& password, int flags, bool existing);
+  enum class Mode { existing, read_only, create };
+  bool open_with_mode(const std::string& path, const std::string& password, Mode mode);
   void remember_error();
 
   sqlite3* db_ = nullptr;

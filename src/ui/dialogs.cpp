@@ -28,8 +28,9 @@ QString qt_filter(const std::string& filter) {
 
 }  // namespace
 
-void OperatorDialogs::report(QWidget* parent, const std::string& text, const std::string& caption) {
-  show_box(parent, text, caption, QMessageBox::Ok, QMessageBox::NoIcon);
+void OperatorDialogs::report(QWidget* parent, const std::string& text, const std::string& caption, BoxIcon icon) {
+  show_box(parent, text, caption, QMessageBox::Ok,
+           icon == BoxIcon::information ? QMessageBox::Information : QMessageBox::NoIcon);
 }
 
 bool OperatorDialogs::ask(QWidget* parent, const std::string& text, const std::string& caption) {
@@ -63,7 +64,7 @@ void UnattendedDialogs::set_on_report(std::function<void(const std::string&)> on
   on_report_ = std::move(on_report);
 }
 
-void UnattendedDialogs::report(QWidget*, const std::string& text, const std::string& caption) {
+void UnattendedDialogs::report(QWidget*, const std::string& text, const std::string& caption, BoxIcon) {
   std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
   if (on_report_) on_report_(text);

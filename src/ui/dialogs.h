@@ -12,11 +12,14 @@ namespace varnel::ui {
 
 inline constexpr const char* kInfoCaption = "信息：";
 
+enum class BoxIcon { none, information };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // A task-modal box with one OK button and no icon (the caption names another look where one is wanted).
-  virtual void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) = 0;
+  // A task-modal box with one OK button, without an icon unless one is asked for.
+  virtual void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption,
+                      BoxIcon icon = BoxIcon::none) = 0;
   // A box with the buttons Yes and No; true for Yes.
   virtual bool ask(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) = 0;
   // An open-file dialog; nothing when cancelled. `filter` in the form "文本文件(*.txt)|*.txt".
@@ -32,7 +35,8 @@ class Dialogs {
 // Real modal boxes and dialogs for an operator.
 class OperatorDialogs : public Dialogs {
  public:
-  void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
+  void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption,
+              BoxIcon icon = BoxIcon::none) override;
   bool ask(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
   std::optional<std::string> open_file(QWidget* parent, const std::string& title, const std::string& filter) override;
   std::optional<std::string> save_file(QWidget* parent, const std::string& title, const std::string& filter) override;
@@ -47,7 +51,8 @@ class UnattendedDialogs : public Dialogs {
   explicit UnattendedDialogs(std::function<void(const std::string& text)> on_report = {});
   void set_on_report(std::function<void(const std::string& text)> on_report);
 
-  void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
+  void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption,
+              BoxIcon icon = BoxIcon::none) override;
   bool ask(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
   std::optional<std::string> open_file(QWidget* parent, const std::string& title, const std::string& filter) override;
   std::optional<std::string> save_file(QWidget* parent, const std::string& title, const std::string& filter) override;

@@ -34,6 +34,11 @@ TEST(CommandLine, ParsesTheOptions) {
   EXPECT_EQ(cl->export_sales->to, "2026-12-31");
   EXPECT_EQ(cl->export_sales->buyer, "甲");
   EXPECT_FALSE(cl->export_sales->order);
+  EXPECT_FALSE(cl->backup_folder);
+
+  cl = parse_command_line({"--run-dir", "/srv/shop", "--backup", "/mnt/备份"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->backup_folder, "/mnt/备份");
 }
 
 TEST(CommandLine, RefusesBadArguments) {
@@ -86,6 +91,9 @@ TEST(CommandLine, RefusesImportOptionsThatDoNotFit) {
       {"--import", "k.txt", "--item", "月卡", "--sandbox"},
       {"--import", "k.txt", "--item", "月卡", "--sandbox-im", "--autopilot", "1"},
       {"--import", "k.txt", "--item", "月卡", "--export-sales", "out.csv"},
+      {"--backup"},
+      {"--backup", ""},
+      {"--sandbox", "--backup", "/mnt"},  // a backup runs alone
   };
   for (const auto& args : bad) {
     std::string error;

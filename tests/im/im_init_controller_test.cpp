@@ -37,7 +37,7 @@ const auto* const application = ::testing::AddGlobalTestEnvironment(new Applicat
 class SeenDialogs : public varnel::testing::AnsweringDialogs {
  public:
   explicit SeenDialogs(std::vector<std::string>& seen) : seen_(seen) {}
-  void report(QWidget*, const std::string& text, const std::string& caption) override {
+  void report(QWidget*, const std::string& text, const std::string& caption, ui::BoxIcon) override {
     seen_.push_back("box " + caption + " " + text);
   }
 

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "records/pages/accounts_panel.h"
+#include "records/pages/backup_panel.h"
 #include "ui_system_page.h"
 
 namespace varnel::records {
@@ -31,6 +32,7 @@ SystemPage::SystemPage(PageContext& context, QWidget* parent)
   ui_->setupUi(this);
   accounts_ = new AccountsPanel(context_, ui_->系统帐号管理页);
   (new QVBoxLayout(ui_->系统帐号管理页))->addWidget(accounts_);
+  ui_->系统管理高级选择夹->addTab(new BackupPanel(context_), QStringLiteral("数据备份"));
   connect(ui_->系统管理高级选择夹, &QTabWidget::currentChanged, this, &SystemPage::inner_tab_changed);
   connect(ui_->旺旺消息添加按钮, &QPushButton::clicked, this, [this] {
     append_to_preview(ui_->旺旺消息编辑框->toPlainText().toStdString());

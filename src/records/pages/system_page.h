@@ -1,6 +1,6 @@
 #pragma once
 // The system management page: its inner tabs for the message template ("旺旺消息"), the rating text
-// ("评价") and the operator's account ("系统帐号管理").
+// ("评价"), the operator's account ("系统帐号管理"), and the backups of the database ("数据备份").
 
 #include <memory>
 #include <string>

@@ -1,0 +1,70 @@
+// A scheduled backup runs the program with --backup: no window, the day's copy and its record, and a status.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "records/backup_restore.h"
+#include "run_dir.h"
+#include "store/db_connection.h"
+#include "store/db_copy.h"
+#include "store/schema.h"
+#include "text/encoding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int status;
+  std::string error;
+};
+
+Run run_program(const QStringList& args) {
+  QProcess program;
+  program.start(VARNEL_PROGRAM, args);
+  EXPECT_TRUE(program.waitForStarted());
+  // A hang guard, not a timing check.
+  if (!program.waitForFinished(60000)) program.kill();
+  return {program.exitCode(), program.readAllStandardError().toStdString()};
+}
+
+TEST(HeadlessBackup, CopiesTheDatabaseWhileTheProgramHoldsItOpenAndRecordsIt) {
+  varnel::testing::RunDir run_dir;
+  varnel::testing::TempDir folder;
+  // The running program's connection, in the middle of its work.
+  varnel::store::DbConnection in_use;
+  ASSERT_TRUE(in_use.open(run_dir.database(), varnel::store::kDatabasePassword));
+  ASSERT_TRUE(in_use.execute("INSERT INTO 黑名单表 (黑名单, 加入日期, 加入时间) VALUES ('nick', '2026-03-05', '1时')"));
+
+  const Run run = run_program(
+      {"--run-dir", QString::fromStdString(run_dir.str()), "--backup", QString::fromStdString(folder.str())});
+  EXPECT_EQ(run.status, 0) << run.error;
+  const auto today = varnel::text::local_now();
+  varnel::store::DbConnection copy;
+  ASSERT_TRUE(copy.open(varnel::records::backup_copy_path(folder.str(), today), varnel::store::kDatabasePassword));
+  EXPECT_TRUE(varnel::store::passes_integrity_check(copy));
+  EXPECT_TRUE(copy.execute("SELECT 1 FROM 黑名单表 WHERE 黑名单 = 'nick'"));
+  std::ifstream log(run_dir.file("data/Database.dat"), std::ios::binary);
+  std::ostringstream text;
+  text << log.rdbuf();
+  const std::string date = varnel::text::date_text(today);
+  EXPECT_EQ(text.str(),
+            varnel::text::utf8_to_gb("备份^*^" + date + "^*^" + folder.str() + "/" + date + "数据\\data.mdb") + "\r\n");
+}
+
+TEST(HeadlessBackup, NoDatabaseEndsWithStatusOneAndSaysWhy) {
+  varnel::testing::TempDir empty_run_dir;
+  varnel::testing::TempDir folder;
+  const Run run = run_program(
+      {"--run-dir", QString::fromStdString(empty_run_dir.str()), "--backup", QString::fromStdString(folder.str())});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.error.find("找不到当前数据库!"), std::string::npos) << run.error;
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+}  // namespace
