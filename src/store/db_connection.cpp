@@ -49,6 +49,10 @@ bool DbConnection::open_with_mode(const std::string& path, const std::string& pa
   bool ok = sqlite3_key(db_, password.data(), static_cast<int>(password.size())) == SQLITE_OK &&
             sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
             (!existing || has_program_tables(*this));
+  // A file that opened for reading only (its permissions, a read-only disk) would take the first delivery
+  // and then fail to record its sale: it is refused here. A write transaction that another connection
+  // holds proves the file writable as well, so the probe does not wait for it.
+  if (ok && mode == Mode::existing) ok = can_write();
   if (ok && mode != Mode::read_only) {
     // WAL lets the window thread read while a delivery pass or an import writes; a large page cache keeps
     // decrypted pages for paging through big lists.
@@ -111,6 +115,15 @@ DataVersion DbConnection::data_version() {
     version.others = sqlite3_column_int64(stmt, 0);
   sqlite3_finalize(stmt);
   return version;
+}
+
+bool DbConnection::can_write() {
+  if (sqlite3_db_readonly(db_, "main") != 0) return false;
+  sqlite3_busy_timeout(db_, 0);
+  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, 10000);
+  return rc == SQLITE_OK || rc == SQLITE_BUSY;
 }
 
 void DbConnection::remember_error() { last_error_ = db_ ? sqlite3_errmsg(db_) : "not open"; }

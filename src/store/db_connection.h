@@ -26,9 +26,9 @@ class DbConnection {
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
 
-  // Opens an existing database of this program with its key. A missing file, a wrong key, or a file that
-  // is no database or lacks the program's tables fails, and is left as it was. Opening an open connection
-  // closes it first.
+  // Opens an existing database of this program with its key. A missing file, a wrong key, a file that
+  // is no database or lacks the program's tables, or one that cannot be written fails, and is left as it was. Opening
+  // an open connection closes it first.
   bool open(const std::string& path, const std::string& password);
   // Opens such a database for reading only: nothing is ever written to the file, not even its journal mode.
   bool open_read_only(const std::string& path, const std::string& password);
@@ -56,6 +56,7 @@ class DbConnection {
  private:
   enum class Mode { existing, read_only, create };
   bool open_with_mode(const std::string& path, const std::string& password, Mode mode);
+  bool can_write();
   void remember_error();
 
   sqlite3* db_ = nullptr;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "store/db_bulk_insert.h"
 #include "store/db_recordset.h"
@@ -138,6 +142,47 @@ TEST(DbConnectionOpen, OpensTheShippedDatabaseAndOneInUseByAnotherConnection) {
   ASSERT_TRUE(first.execute("INSERT INTO 黑名单表 (黑名单) VALUES ('x')"));
   EXPECT_TRUE(second.open(path, kDatabasePassword));  // a writer at work does not make the file look foreign
   ASSERT_TRUE(first.commit_transaction());
+}
+
+namespace {
+
+// Runs `work` on a thread that the file permissions bind even when the tests run as root: capabilities
+// belong to each thread, and without CAP_DAC_OVERRIDE a file with mode 0444 cannot be opened for writing.
+void as_bound_by_permissions(const std::function<void()>& work) {
+  std::thread thread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    ASSERT_EQ(syscall(SYS_capget, &header, caps), 0);
+    caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    ASSERT_EQ(syscall(SYS_capset, &header, caps), 0);
+    work();
+  });
+  thread.join();
+}
+
+}  // namespace
+
+TEST(DbConnectionOpen, RefusesADatabaseItCannotWriteButReadsIt) {
+  TempDir dir;
+  const std::string path = dir.file("data.mdb");
+  std::filesystem::copy_file(VARNEL_SHIPPED_DB, path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  const std::string before = file_bytes(path);
+  as_bound_by_permissions([&] {
+    DbConnection db;
+    EXPECT_FALSE(db.open(path, kDatabasePassword));
+    EXPECT_FALSE(db.is_open());
+    EXPECT_TRUE(db.open_read_only(path, kDatabasePassword));
+    EXPECT_TRUE(db.execute("SELECT 用户名 FROM 用户表"));
+  });
+  EXPECT_EQ(file_bytes(path), before);
+  // Where the file can be written it opens as before.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  as_bound_by_permissions([&] {
+    DbConnection db;
+    EXPECT_TRUE(db.open(path, kDatabasePassword));
+  });
 }
 
 // The figure a reader keeps to know whether its cached view is still current.
