@@ -26,6 +26,7 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
       ui_(std::make_unique<Ui::MainWindow>()),
+      running_log_(context_.run_dir),
       page_context_{main_db_,
                     main_rs_,
                     context_.database_path(),
@@ -48,6 +49,9 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   ui::set_columns(ui_->首页黑名单超级列表框, {40, 120, 270, 100});
   ui_->开始提示标签->hide();
   context_.log.attach(ui_->操作历史编辑框);
+  const bool previous_run_unfinished = recover_unfinished_run(context_.run_dir, context_.clock());
+  if (running_log_.open()) context_.log.set_journal([this](const std::string& line) { running_log_.append(line); });
+  if (previous_run_unfinished) context_.log.log(kPreviousRunUnfinished);
 
   QPushButton* nav[] = {ui_->首页按钮, ui_->出售记录按钮, ui_->卡密管理按钮, ui_->黑名单按钮, ui_->系统管理按钮};
   for (int page = 0; page < 5; ++page)
@@ -131,7 +135,9 @@ void MainWindow::run_exit_sequence() {
   market_area_->logout_if_logged_in();
   main_rs_.close();
   main_db_.close();
+  context_.log.set_journal({});
   append_run_log(context_.run_dir, context_.clock(), context_.log.text());
+  running_log_.finish();
 }
 
 }  // namespace varnel::app

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "app/log_file.h"
 #include "app/program_context.h"
 #include "im/cancel_token.h"
 #include "records/pages/page_context.h"
@@ -54,6 +55,7 @@ class MainWindow : public QWidget {
   ProgramContext& context_;
   im::CancelToken window_waits_;  // the waits of the window thread, ended at exit
   std::unique_ptr<Ui::MainWindow> ui_;
+  RunningLog running_log_;  // the run's log on disk while the window is open
   store::DbConnection main_db_;
   store::DbRecordset main_rs_;
   records::PageContext page_context_;

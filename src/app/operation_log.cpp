@@ -21,6 +21,7 @@ void OperationLog::log(const std::string& text) {
   {
     std::lock_guard lock(mutex_);
     text_ += line;
+    if (journal_) journal_(line);
     mirror = mirror_;
   }
   if (mirror) mirror(line.substr(0, line.size() - 2));
@@ -47,6 +48,12 @@ void OperationLog::attach(QPlainTextEdit* box) {
 void OperationLog::set_mirror(std::function<void(const std::string&)> mirror) {
   std::lock_guard lock(mutex_);
   mirror_ = std::move(mirror);
+}
+
+void OperationLog::set_journal(std::function<void(const std::string&)> journal) {
+  std::lock_guard lock(mutex_);
+  journal_ = std::move(journal);
+  if (journal_ && !text_.empty()) journal_(text_);
 }
 
 // Shows everything logged and not yet shown, so the box keeps the order of the log whichever thread logged.

@@ -30,6 +30,9 @@ class OperationLog : public QObject {
   void attach(QPlainTextEdit* box);
   // Also hands every line (without CR LF) to `mirror`, on the logging thread: the autopilot's stdout.
   void set_mirror(std::function<void(const std::string&)> mirror);
+  // Hands the text logged so far, then every line (with CR LF) in the order of the log, to `journal`: the
+  // running file on disk.
+  void set_journal(std::function<void(const std::string&)> journal);
   std::function<void(const std::string&)> sink() {
     return [this](const std::string& t) { log(t); };
   }
@@ -45,6 +48,7 @@ class OperationLog : public QObject {
   std::string text_;
   size_t shown_ = 0;  // bytes of text_ already in the box
   std::function<void(const std::string&)> mirror_;
+  std::function<void(const std::string&)> journal_;
   QPlainTextEdit* box_ = nullptr;
 };
 
