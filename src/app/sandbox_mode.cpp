@@ -24,6 +24,8 @@ bool SandboxMode::start(std::string& error) {
       error = "cannot write " + (run_dir_ / "data" / "endpoints.ini").string();
       return false;
     }
+    // Orders already delivered on this run directory keep their numbers to themselves.
+    market_->keep_numbering_in(run_dir_ / "data" / "sandbox_order_number.txt");
     for (const auto& order : sandbox::demo_waiting_orders()) sandbox::place_demo_order(*market_, order);
     connect(&order_feed_, &QTimer::timeout, this, &SandboxMode::place_next_order);
     order_feed_.start(order_interval_ms_);

@@ -44,6 +44,7 @@ class MarketSandbox {
   std::string add_paid_order(const std::string& number, const std::string& item, const std::string& nick) {
     return shop_.add_order({number, item, nick});
   }
+  void keep_numbering_in(std::filesystem::path file) { shop_.keep_numbering_in(std::move(file)); }
   std::vector<ShopOrder> orders() const { return shop_.orders(); }
   std::optional<OrderState> order_state(const std::string& number) const { return shop_.order_state(number); }
   // Order numbers in the order they were shipped.

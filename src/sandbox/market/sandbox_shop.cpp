@@ -1,9 +1,10 @@
 #include "sandbox/market/sandbox_shop.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include "sandbox/market/form_text.h"
 #include "text/encoding.h"
-
-#include <algorithm>
 
 namespace varnel::sandbox {
 namespace {
@@ -49,12 +50,34 @@ std::string SandboxShop::random_hex(size_t digits) {
   return out;
 }
 
+void SandboxShop::keep_numbering_in(std::filesystem::path file) {
+  std::lock_guard lock(mutex_);
+  numbering_file_ = std::move(file);
+  std::ifstream in(numbering_file_);
+  long long kept = 0;
+  if (in >> kept && kept > next_number_) next_number_ = kept;
+}
+
+// Written beside and renamed into place, so the file always holds a whole number.
+void SandboxShop::keep_number() {
+  std::filesystem::path part = numbering_file_;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << next_number_ << "\n";
+    if (!out.flush()) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, numbering_file_, ec);
+}
+
 std::string SandboxShop::add_order(NewOrder order) {
   std::lock_guard lock(mutex_);
   if (order.number.empty()) {
     do {
       order.number = std::to_string(3190000000000000LL + ++next_number_);
     } while (find_order(order.number));
+    if (!numbering_file_.empty()) keep_number();
   }
   ShopOrder* existing = find_order(order.number);
   ShopOrder added{order.number, order.item, order.nick, order.state, order.refuse_address_once, 0};

@@ -4,6 +4,7 @@
 
 #include "sandbox/market/shop_pages.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,9 @@ class SandboxShop {
   const SellerAccount& account() const { return account_; }
   // An order whose number exists already replaces it. Returns the order number.
   std::string add_order(NewOrder order);
+  // Numbers orders on from the last number kept in `file`, and keeps each new one there before the order
+  // exists: a shop started again on the same file never hands out a number twice.
+  void keep_numbering_in(std::filesystem::path file);
   std::vector<ShopOrder> orders() const;
   std::optional<OrderState> order_state(const std::string& number) const;
   std::vector<std::string> shipped() const;
@@ -83,6 +87,7 @@ class SandboxShop {
   const Session* session_of(const ShopRequest& request) const;
   ShopOrder* find_order(const std::string& number);
   std::string random_hex(size_t digits);
+  void keep_number();
 
   const SellerAccount account_;
   mutable std::mutex mutex_;
@@ -91,6 +96,7 @@ class SandboxShop {
   std::vector<std::string> shipped_;
   std::mt19937_64 rng_;
   long long next_number_ = 0;
+  std::filesystem::path numbering_file_;  // empty: numbers live as long as the shop
 };
 
 // The buyer's address that the consign page shows for an order, the same on every call.

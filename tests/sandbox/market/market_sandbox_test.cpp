@@ -175,3 +175,18 @@ TEST_F(Sandbox, EndpointsFilePointsTheProgramHere) {
 
 }  // namespace
 }  // namespace varnel::sandbox
+
+TEST(SandboxShopNumbering, AShopStartedAgainOnTheSameFileNeverReusesANumber) {
+  varnel::testing::TempDir dir;
+  const auto file = dir.path() / "numbers.txt";
+  std::set<std::string> handed_out;
+  for (int run = 0; run < 3; ++run) {
+    varnel::sandbox::SandboxShop shop({});
+    shop.keep_numbering_in(file);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(handed_out.insert(shop.add_order({"", "点卡", "buyer"})).second) << run;
+  }
+  EXPECT_EQ(handed_out.size(), 12u);
+  // Without a file a shop numbers from the start, as before.
+  varnel::sandbox::SandboxShop fresh({});
+  EXPECT_EQ(fresh.add_order({"", "点卡", "buyer"}), "3190000000000001");
+}
