@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
   }
   if (cl->backup_folder) {
     // A scheduled backup: the same copy and record as the system page's, with no window and no lock on the
-    // run directory (it only reads the database, so the program may be running on it meanwhile).
+    // run directory (it only reads the database, so the program may be running on it meanwhile). The core
+    // application object tells the executable's folder, the run directory by default.
     QCoreApplication core(argc, argv);
     const auto outcome = varnel::records::run_backup(run_directory(*cl), *cl->backup_folder, varnel::text::local_now());
     if (outcome == varnel::records::BackupOutcome::done) return 0;
