@@ -19,12 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ProgramRun {
   int status;
   std::string error;
 };
 
-Run run_program(const QStringList& args) {
+ProgramRun run_program(const QStringList& args) {
   QProcess program;
   program.start(VARNEL_PROGRAM, args);
   EXPECT_TRUE(program.waitForStarted());
@@ -41,7 +41,7 @@ TEST(HeadlessBackup, CopiesTheDatabaseWhileTheProgramHoldsItOpenAndRecordsIt) {
   ASSERT_TRUE(in_use.open(run_dir.database(), varnel::store::kDatabasePassword));
   ASSERT_TRUE(in_use.execute("INSERT INTO 黑名单表 (黑名单, 加入日期, 加入时间) VALUES ('nick', '2026-03-05', '1时')"));
 
-  const Run run = run_program(
+  const ProgramRun run = run_program(
       {"--run-dir", QString::fromStdString(run_dir.str()), "--backup", QString::fromStdString(folder.str())});
   EXPECT_EQ(run.status, 0) << run.error;
   const auto today = varnel::text::local_now();
@@ -60,7 +60,7 @@ TEST(HeadlessBackup, CopiesTheDatabaseWhileTheProgramHoldsItOpenAndRecordsIt) {
 TEST(HeadlessBackup, NoDatabaseEndsWithStatusOneAndSaysWhy) {
   varnel::testing::TempDir empty_run_dir;
   varnel::testing::TempDir folder;
-  const Run run = run_program(
+  const ProgramRun run = run_program(
       {"--run-dir", QString::fromStdString(empty_run_dir.str()), "--backup", QString::fromStdString(folder.str())});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.error.find("找不到当前数据库!"), std::string::npos) << run.error;

@@ -164,25 +164,28 @@ void as_bound_by_permissions(const std::function<void()>& work) {
 
 TEST(DbConnectionOpen, RefusesADatabaseItCannotWriteButReadsIt) {
   TempDir dir;
-  const std::string path = dir.file("data.mdb");
-  std::filesystem::copy_file(VARNEL_SHIPPED_DB, path);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                         std::filesystem::perms::others_read);
-  const std::string before = file_bytes(path);
+  const auto read_only_copy = [&](const std::string& name) {
+    const std::string path = dir.file(name);
+    std::filesystem::copy_file(VARNEL_SHIPPED_DB, path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    return path;
+  };
+  const std::string refused = read_only_copy("refused.mdb");
+  const std::string read = read_only_copy("read.mdb");
+  const std::string writable = dir.file("writable.mdb");
+  std::filesystem::copy_file(VARNEL_SHIPPED_DB, writable);
+  const std::string before = file_bytes(refused);
   as_bound_by_permissions([&] {
     DbConnection db;
-    EXPECT_FALSE(db.open(path, kDatabasePassword));
+    EXPECT_FALSE(db.open(refused, kDatabasePassword));
     EXPECT_FALSE(db.is_open());
-    EXPECT_TRUE(db.open_read_only(path, kDatabasePassword));
+    EXPECT_TRUE(db.open_read_only(read, kDatabasePassword)) << db.last_error();
     EXPECT_TRUE(db.execute("SELECT 用户名 FROM 用户表"));
+    // The same thread opens a file it may write.
+    EXPECT_TRUE(db.open(writable, kDatabasePassword)) << db.last_error();
   });
-  EXPECT_EQ(file_bytes(path), before);
-  // Where the file can be written it opens as before.
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-  as_bound_by_permissions([&] {
-    DbConnection db;
-    EXPECT_TRUE(db.open(path, kDatabasePassword));
-  });
+  EXPECT_EQ(file_bytes(refused), before);
 }
 
 // The figure a reader keeps to know whether its cached view is still current.
