@@ -42,8 +42,9 @@ bool RunningLog::open() {
 
 void RunningLog::append(const std::string& line) {
   if (!file_) return;
-  const std::string bytes = text::utf8_to_gb(line);
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  const std::optional<std::string> bytes = text::utf8_to_gb(line);
+  if (!bytes) return;
+  std::fwrite(bytes->data(), 1, bytes->size(), file_);
   std::fflush(file_);
 }
 
@@ -89,7 +90,9 @@ bool recover_unfinished_run(const std::string& run_dir, const text::LocalTime& t
   std::ostringstream bytes;
   bytes << in.rdbuf();
   in.close();
-  std::string log_text = text::gb_to_utf8(bytes.str());
+  std::optional<std::string> decoded = text::gb_to_utf8(bytes.str());
+  if (!decoded) return false;
+  std::string log_text = std::move(*decoded);
   // A line cut short by the crash still ends its line, so the next run's text starts on one of its own.
   if (!log_text.empty() && !log_text.ends_with("\r\n")) log_text += "\r\n";
   // The last line that was written whole; a crash can cut the very last one short.

@@ -38,7 +38,10 @@ void append_record(const std::string& run_dir, const std::string& kind, const te
   std::lock_guard lock(backup_log_mutex);
   const std::string file = backup_log_path(run_dir);
   std::string content = read_whole(file);
-  content += text::utf8_to_gb(kind + kFieldSeparator + text::date_text(today) + kFieldSeparator + path) + kRecordEnd;
+  const std::optional<std::string> record =
+      text::utf8_to_gb(kind + kFieldSeparator + text::date_text(today) + kFieldSeparator + path);
+  if (!record) return;
+  content += *record + kRecordEnd;
   QSaveFile out(QString::fromStdString(file));
   if (out.open(QIODevice::WriteOnly)) {
     out.write(content.data(), static_cast<qint64>(content.size()));
@@ -156,7 +159,8 @@ std::vector<std::vector<std::string>> load_backup_log(const std::string& run_dir
   while (start < content.size()) {
     std::size_t stop = content.find(end, start);
     if (stop == std::string::npos) stop = content.size();
-    const std::string line = text::gb_to_utf8(std::string_view(content).substr(start, stop - start));
+    const std::string line =
+        text::gb_to_utf8(std::string_view(content).substr(start, stop - start)).value_or(std::string());
     std::vector<std::string> fields;
     std::size_t from = 0;
     for (std::size_t at; fields.size() < 2 && (at = line.find(separator, from)) != std::string::npos;

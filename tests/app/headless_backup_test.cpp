@@ -53,8 +53,9 @@ TEST(HeadlessBackup, CopiesTheDatabaseWhileTheProgramHoldsItOpenAndRecordsIt) {
   std::ostringstream text;
   text << log.rdbuf();
   const std::string date = varnel::text::date_text(today);
-  EXPECT_EQ(text.str(),
-            varnel::text::utf8_to_gb("备份^*^" + date + "^*^" + folder.str() + "/" + date + "数据\\data.mdb") + "\r\n");
+  EXPECT_EQ(
+      text.str(),
+      *varnel::text::utf8_to_gb("备份^*^" + date + "^*^" + folder.str() + "/" + date + "数据\\data.mdb") + "\r\n");
 }
 
 TEST(HeadlessBackup, NoDatabaseEndsWithStatusOneAndSaysWhy) {

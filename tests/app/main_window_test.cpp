@@ -141,12 +141,12 @@ TEST_F(MainWindowTest, EveryLineIsOnDiskAsItIsLoggedAndACleanEndLeavesOnlyTheDay
   open_main_window();
   program_->context().log.log("first line");
   // Written through to the system already: a crash from here on loses nothing.
-  EXPECT_EQ(text::gb_to_utf8(read_file(app::running_log_path(run_dir_.str()))),
+  EXPECT_EQ(*text::gb_to_utf8(read_file(app::running_log_path(run_dir_.str()))),
             "2024年3月5日9时   ：   admin   登陆成功！\r\n"
             "2024年3月5日9时   ：   first line\r\n");
   close_main_window();
   EXPECT_FALSE(std::filesystem::exists(app::running_log_path(run_dir_.str())));
-  EXPECT_EQ(text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 5}))),
+  EXPECT_EQ(*text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 5}))),
             "2024年3月5日9时   ：   admin   登陆成功！\r\n"
             "2024年3月5日9时   ：   first line\r\n");
 }
@@ -157,21 +157,21 @@ TEST_F(MainWindowTest, ARunThatEndedInACrashIsFiledUnderItsLastLinesDayAndTold) 
       "2024年3月4日1时   ：   发货中\r\n"
       "2024年3月4日1时5分   ：   cut sh";  // the line being written when the run ended
   std::filesystem::create_directories(run_dir_.file("操作日志"));
-  std::ofstream(app::running_log_path(run_dir_.str()), std::ios::binary) << text::utf8_to_gb(crashed_run);
+  std::ofstream(app::running_log_path(run_dir_.str()), std::ios::binary) << *text::utf8_to_gb(crashed_run);
   std::ofstream(app::log_file_path(run_dir_.str(), {2024, 3, 4}), std::ios::binary)
-      << text::utf8_to_gb("2024年3月4日0时   ：   an earlier run\r\n");
+      << *text::utf8_to_gb("2024年3月4日0时   ：   an earlier run\r\n");
 
   clock_.set({2024, 3, 5, 9, 0, 0});
   open_main_window();
-  EXPECT_EQ(text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 4}))),
+  EXPECT_EQ(*text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 4}))),
             "2024年3月4日0时   ：   an earlier run\r\n" + crashed_run + "\r\n");
-  EXPECT_EQ(text::gb_to_utf8(read_file(app::running_log_path(run_dir_.str()))),
+  EXPECT_EQ(*text::gb_to_utf8(read_file(app::running_log_path(run_dir_.str()))),
             std::string("2024年3月5日9时   ：   ") + app::kPreviousRunUnfinished +
                 "\r\n"
                 "2024年3月5日9时   ：   admin   登陆成功！\r\n");
   close_main_window();
   EXPECT_FALSE(std::filesystem::exists(app::running_log_path(run_dir_.str())));
   EXPECT_NE(
-      text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 5}))).find(app::kPreviousRunUnfinished),
+      text::gb_to_utf8(read_file(app::log_file_path(run_dir_.str(), {2024, 3, 5})))->find(app::kPreviousRunUnfinished),
       std::string::npos);
 }

@@ -39,7 +39,7 @@ class BackupRestoreTest : public varnel::testing::RecordsTest {
  protected:
   std::string backup_log() const { return read_file(run_dir.file("data/Database.dat")); }
   std::string backup_record(const std::string& folder) const {
-    return text::utf8_to_gb("备份^*^2026年3月5日^*^" + folder + "/2026年3月5日数据\\data.mdb") + "\r\n";
+    return *text::utf8_to_gb("备份^*^2026年3月5日^*^" + folder + "/2026年3月5日数据\\data.mdb") + "\r\n";
   }
   // A sound backup of the data as it stands, at a path of the test's own.
   std::string take_copy() {
@@ -109,7 +109,7 @@ TEST_F(BackupRestoreTest, TwoBackupsInOneDayShareTheDaysFolderAndAreBothRecorded
   EXPECT_EQ(count(copy, "卡密表"), 3);
 
   // Earlier records are kept byte for byte, whatever they hold.
-  const std::string earlier = text::utf8_to_gb("恢复^*^2025年1月2日^*^D:\\旧\\data.mdb") + "\r\n";
+  const std::string earlier = *text::utf8_to_gb("恢复^*^2025年1月2日^*^D:\\旧\\data.mdb") + "\r\n";
   std::ofstream(run_dir.file("data/Database.dat"), std::ios::binary | std::ios::trunc) << earlier;
   ASSERT_EQ(records::run_backup(run_dir.str(), elsewhere.str(), kDay), records::BackupOutcome::done);
   EXPECT_EQ(backup_log(), earlier + backup_record(elsewhere.str()));
@@ -138,7 +138,7 @@ TEST_F(BackupRestoreTest, ARestoredCopyIsInUseAtOnceOnTheConnectionsAlreadyOpen)
   ASSERT_EQ(records::run_restore(run_dir.str(), copy, kDay, state.delivery_lock), records::RestoreOutcome::done);
   EXPECT_EQ(count(db, "卡密表"), 4);
   EXPECT_TRUE(store::passes_integrity_check(db));
-  EXPECT_EQ(backup_log(), text::utf8_to_gb("恢复^*^2026年3月5日^*^" + copy) + "\r\n");
+  EXPECT_EQ(backup_log(), *text::utf8_to_gb("恢复^*^2026年3月5日^*^" + copy) + "\r\n");
   // The data kept aside meanwhile is gone once the restored data has proved sound.
   for (const auto& entry : fs::directory_iterator(run_dir.path() / "data"))
     EXPECT_EQ(entry.path().filename().string().find("data.mdb.bak"), std::string::npos) << entry.path();
@@ -212,8 +212,8 @@ TEST_F(BackupRestoreTest, TheListShowsEachRecordAndWhatAShortLineHas) {
   EXPECT_TRUE(records::load_backup_log(run_dir.str()).empty());
   std::ofstream(run_dir.file("data/Database.dat"), std::ios::binary)
       << backup_record("/media/备份") << "\r\n"
-      << text::utf8_to_gb("恢复^*^2026年3月6日") << "\r\n"
-      << text::utf8_to_gb("恢复^*^2026年3月7日^*^/tmp/a^*^b.mdb") << "\r\n";
+      << *text::utf8_to_gb("恢复^*^2026年3月6日") << "\r\n"
+      << *text::utf8_to_gb("恢复^*^2026年3月7日^*^/tmp/a^*^b.mdb") << "\r\n";
   using Row = std::vector<std::string>;
   EXPECT_EQ(records::load_backup_log(run_dir.str()),
             (std::vector<Row>{{"备份", "2026年3月5日", "/media/备份/2026年3月5日数据\\data.mdb"},
