@@ -15,7 +15,7 @@
 
 using namespace varnel;
 
-class AccountsPanelTest : public varnel::testing::RecordsTest {
+class AccountsPanelTest : public varnel::testing::PageTest<records::SystemPage> {
  protected:
   void SetUp() override {
     state.operator_account = "admin";
@@ -26,14 +26,6 @@ class AccountsPanelTest : public varnel::testing::RecordsTest {
     find<QTabWidget>("系统管理高级选择夹")->setCurrentIndex(2);
   }
   void TearDown() override { close_windows(); }
-  template <typename T>
-  T* find(const char* name) {
-    T* w = page_->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-  void type(const char* box, const std::string& text) { find<QLineEdit>(box)->setText(QString::fromStdString(text)); }
   void close_windows() {
     for (QDialog* d : page_->findChildren<QDialog*>()) d->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -73,8 +65,6 @@ class AccountsPanelTest : public varnel::testing::RecordsTest {
     rs.close();
     return n;
   }
-
-  std::unique_ptr<records::SystemPage> page_;
 };
 
 TEST_F(AccountsPanelTest, ControlsAndCaptions) {

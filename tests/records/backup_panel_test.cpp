@@ -16,7 +16,7 @@
 using namespace varnel;
 namespace fs = std::filesystem;
 
-class BackupPanelTest : public varnel::testing::RecordsTest {
+class BackupPanelTest : public varnel::testing::PageTest<records::SystemPage> {
  protected:
   void SetUp() override {
     page_ = std::make_unique<records::SystemPage>(context);
@@ -26,13 +26,6 @@ class BackupPanelTest : public varnel::testing::RecordsTest {
     label_ = find<QLabel>("系统管理标签");
     list_ = find<QTreeWidget>("系统管理超级列表框");
   }
-  template <typename T>
-  T* find(const char* name) {
-    T* w = page_->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
   // The operation's box arrives on the window thread once its thread is done.
   void wait_for_box() { QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.empty(), 30000); }
   std::vector<std::string> row(int i) const {
@@ -41,7 +34,6 @@ class BackupPanelTest : public varnel::testing::RecordsTest {
     return r;
   }
 
-  std::unique_ptr<records::SystemPage> page_;
   QLabel* label_ = nullptr;
   QTreeWidget* list_ = nullptr;
   varnel::testing::TempDir elsewhere;

@@ -11,7 +11,7 @@
 
 using namespace varnel;
 
-class BlacklistPageTest : public varnel::testing::RecordsTest {
+class BlacklistPageTest : public varnel::testing::PageTest<records::BlacklistPage> {
  protected:
   void SetUp() override {
     context.clock = [] { return text::LocalTime{2024, 3, 5, 13, 5, 9}; };
@@ -22,14 +22,6 @@ class BlacklistPageTest : public varnel::testing::RecordsTest {
     list_ = find<QTreeWidget>("黑名单超级列表框");
     nick_ = find<QLineEdit>("黑名单编辑框");
   }
-  template <typename T>
-  T* find(const char* name) {
-    T* w = page_->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-  void type(const char* box, const std::string& text) { find<QLineEdit>(box)->setText(QString::fromStdString(text)); }
   void add(const std::string& nick) {
     type("黑名单编辑框", nick);
     press("黑名单添加按钮");
@@ -49,7 +41,6 @@ class BlacklistPageTest : public varnel::testing::RecordsTest {
   }
   QRect row_rect(int row) const { return list_->visualItemRect(list_->topLevelItem(row)); }
 
-  std::unique_ptr<records::BlacklistPage> page_;
   QTreeWidget* list_ = nullptr;
   QLineEdit* nick_ = nullptr;
 };

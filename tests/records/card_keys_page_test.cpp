@@ -17,7 +17,7 @@
 
 using namespace varnel;
 
-class CardKeysPageTest : public varnel::testing::RecordsTest {
+class CardKeysPageTest : public varnel::testing::PageTest<records::CardKeysPage> {
  protected:
   void SetUp() override {
     month_ = add_item("月卡");
@@ -40,12 +40,6 @@ class CardKeysPageTest : public varnel::testing::RecordsTest {
     stock_ = find<QLabel>("卡_库存标签");
   }
 
-  template <typename T>
-  T* find(const char* name) {
-    T* w = page_->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   // Drops the combo's list down and picks an entry with the keyboard, as the operator does.
   void choose(const char* item) {
     combo_->showPopup();
@@ -55,7 +49,6 @@ class CardKeysPageTest : public varnel::testing::RecordsTest {
     QTest::keyClick(combo_->view(), Qt::Key_Return);
     ASSERT_EQ(combo_->currentText(), QString::fromUtf8(item));
   }
-  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
   void type_page(const char* page) {
     current_->clear();
     QTest::keyClicks(current_, QString::fromUtf8(page));
@@ -77,7 +70,6 @@ class CardKeysPageTest : public varnel::testing::RecordsTest {
   std::string shown() const { return current_->text().toStdString() + "/" + page_count_->text().toStdString(); }
 
   long long month_ = 0;
-  std::unique_ptr<records::CardKeysPage> page_;
   QComboBox* combo_ = nullptr;
   QTreeWidget* list_ = nullptr;
   QLineEdit* page_size_ = nullptr;

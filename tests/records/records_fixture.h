@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +54,22 @@ class RecordsTest : public ::testing::Test {
   records::PageContext context{
       db,     rs, run_dir.database(), state, [this](const std::string& line) { log.push_back(line); }, run_dir.str(),
       dialogs};
+};
+
+// A page or panel of PageType under test (the test makes `page_`), its controls found by name.
+template <typename PageType>
+class PageTest : public RecordsTest {
+ protected:
+  template <typename T>
+  T* find(const char* name) {
+    T* w = page_->template findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+  void type(const char* box, const std::string& text) { find<QLineEdit>(box)->setText(QString::fromStdString(text)); }
+
+  std::unique_ptr<PageType> page_;
 };
 
 }  // namespace varnel::testing

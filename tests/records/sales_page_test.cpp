@@ -20,7 +20,7 @@
 
 using namespace varnel;
 
-class SalesPageTest : public varnel::testing::RecordsTest {
+class SalesPageTest : public varnel::testing::PageTest<records::SalesPage> {
  protected:
   void SetUp() override {
     context.clock = [] { return text::LocalTime{2026, 12, 11, 13, 5, 9}; };
@@ -33,13 +33,6 @@ class SalesPageTest : public varnel::testing::RecordsTest {
   void TearDown() override {
     for (QDialog* d : page_->findChildren<QDialog*>()) delete d;
   }
-  template <typename T>
-  T* find(const char* name) {
-    T* w = page_->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
   long long add_key(long long item, const std::string& account, const std::string& password) {
     EXPECT_TRUE(db.execute("INSERT INTO 卡密表 (帐号, 密码, 商品名ID, 是否已使用) VALUES (?, ?, ?, '是')",
                            {store::db_text(account), store::db_text(password), store::db_int(item)}));
@@ -87,7 +80,6 @@ class SalesPageTest : public varnel::testing::RecordsTest {
     return w->findChild<QLabel*>(QString::fromUtf8(name))->text().toStdString();
   }
 
-  std::unique_ptr<records::SalesPage> page_;
   QTreeWidget* list_ = nullptr;
 };
 

@@ -15,7 +15,7 @@
 
 using namespace varnel;
 
-class SystemPageTest : public varnel::testing::RecordsTest {
+class SystemPageTest : public varnel::testing::PageTest<records::SystemPage> {
  protected:
   void SetUp() override {
     state.operator_account = "admin";
@@ -27,13 +27,6 @@ class SystemPageTest : public varnel::testing::RecordsTest {
     preview_ = find<QPlainTextEdit>("旺旺消息预览编辑框");
     rating_ = find<QPlainTextEdit>("评价消息编辑框");
   }
-  template <typename T>
-  T* find(const char* name) {
-    T* w = page_->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
   void add_piece(const char* text) {
     piece_->setPlainText(QString::fromUtf8(text));
     press("旺旺消息添加按钮");
@@ -46,7 +39,6 @@ class SystemPageTest : public varnel::testing::RecordsTest {
     return s.str();
   }
 
-  std::unique_ptr<records::SystemPage> page_;
   QPlainTextEdit* piece_ = nullptr;
   QPlainTextEdit* preview_ = nullptr;
   QPlainTextEdit* rating_ = nullptr;
