@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <deque>
 #include <optional>
 #include <string>
@@ -36,6 +38,12 @@ class AnsweringDialogs : public ui::Dialogs {
     answers.pop_front();
     return yes;
   }
+  // Answered as a question; the picture is kept for the test to look at.
+  bool ask_with_picture(QWidget* parent, const std::string& text, const QImage& picture,
+                        const std::string& caption = ui::kInfoCaption) override {
+    pictures.push_back(picture);
+    return ask(parent, text, caption);
+  }
   std::optional<std::string> open_file(QWidget*, const std::string& title, const std::string& filter) override {
     dialogs.push_back({title, filter});
     return next_path();
@@ -61,6 +69,7 @@ class AnsweringDialogs : public ui::Dialogs {
   std::deque<bool> answers;                      // next answers to ask(): true for Yes
   std::deque<std::optional<std::string>> paths;  // next answers to the file and folder dialogs; nothing = cancel
   std::vector<ReportedBox> dialogs;              // title and filter of each dialog shown
+  std::vector<QImage> pictures;                  // the picture of each question that showed one
 
  private:
   std::optional<std::string> next_path() {

@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 
+#include "app/button_calibration.h"
 #include "im/send_to_user_pattern.h"
 
 namespace varnel::app {
@@ -58,7 +60,8 @@ QPixmap placement_picture() {
 
 }  // namespace
 
-ImGuideWindow::ImGuideWindow(QWidget* owner) : QDialog(owner) {
+ImGuideWindow::ImGuideWindow(QWidget* owner, ButtonCalibration& calibration, std::chrono::milliseconds click_delay)
+    : QDialog(owner), calibration_(calibration) {
   setObjectName("旺旺位置窗口");
   setWindowTitle(QString());
   setFixedSize(540, 358);
@@ -80,6 +83,33 @@ ImGuideWindow::ImGuideWindow(QWidget* owner) : QDialog(owner) {
   ok->setObjectName("旺旺位置按钮");
   ok->setGeometry(384, 112, 88, 32);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* hint = new QLabel("按钮画法与图中不同时:鼠标指向旺旺的\"指定发送\"按钮中央,按F8采集按钮图片。", this);
+  hint->setGeometry(344, 236, 186, 48);
+  hint->setWordWrap(true);
+  capture_button_ = new QPushButton("采集按钮图片", this);
+  capture_button_->setObjectName("采集按钮图片");
+  capture_button_->setGeometry(384, 292, 112, 32);
+  click_timer_.setSingleShot(true);
+  click_timer_.setInterval(click_delay);
+  connect(&click_timer_, &QTimer::timeout, this, &ImGuideWindow::capture);
+  connect(capture_button_, &QPushButton::clicked, this, [this, click_delay] {
+    capture_button_->setEnabled(false);
+    capture_button_->setText(QString("%1秒后采集").arg((click_delay.count() + 999) / 1000));
+    click_timer_.start();
+  });
+}
+
+void ImGuideWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F8 && event->modifiers() == Qt::NoModifier) return capture();
+  QDialog::keyPressEvent(event);
+}
+
+void ImGuideWindow::capture() {
+  click_timer_.stop();
+  calibration_.run(this);
+  capture_button_->setText("采集按钮图片");
+  capture_button_->setEnabled(true);
 }
 
 }  // namespace varnel::app

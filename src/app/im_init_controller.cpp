@@ -4,11 +4,13 @@
 #include <QPushButton>
 
 #include "app/im_guide_window.h"
+#include "im/button_picture.h"
 
 namespace varnel::app {
 
 ImInitController::ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, im::ImWindows& im,
-                                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, QObject* parent)
+                                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, std::string run_dir,
+                                   QObject* parent)
     : QObject(parent),
       button_(button),
       status_label_(status_label),
@@ -16,14 +18,18 @@ ImInitController::ImInitController(QPushButton* button, QLabel* status_label, im
       im_(im),
       market_user_(std::move(market_user)),
       log_(std::move(log)),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      run_dir_(std::move(run_dir)),
+      calibration_(ws_, run_dir_, log_, dialogs_) {
   connect(button_, &QPushButton::clicked, this, &ImInitController::initialise);
 }
 
 void ImInitController::initialise() {
   const std::string market_user = market_user_ ? market_user_() : std::string();
-  const auto outcome =
-      im::initialise_im(ws_, im_, market_user, log_, [this](im::ImInitOutcome o) { tell_operator(o); });
+  // Read only past the login check, which searches nothing.
+  const std::string picture = market_user.empty() ? std::string() : im::load_button_picture(run_dir_, log_);
+  const auto outcome = im::initialise_im(
+      ws_, im_, market_user, log_, [this](im::ImInitOutcome o) { tell_operator(o); }, picture);
   if (outcome == im::ImInitOutcome::failed) status_label_->setText("旺旺初始化-失败");
 }
 
@@ -35,7 +41,7 @@ void ImInitController::tell_operator(im::ImInitOutcome outcome) {
       break;
     case im::ImInitOutcome::failed: {
       dialogs_.report(owner, "旺旺初始化失败,请重新初始化!");
-      ImGuideWindow guide(owner);
+      ImGuideWindow guide(owner, calibration_);
       guide.exec();
       break;
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/button_calibration.h"
 #include "im/im_windows.h"
 #include "im/initialise_im.h"
 #include "im/window_system.h"
@@ -24,9 +25,11 @@ class ImInitController : public QObject {
   // The marketplace account name the program is logged in with; empty when logged out.
   using MarketUserFn = std::function<std::string()>;
 
-  // `im` is filled on every run that passes the login check; `log` gets the operation log's lines.
+  // `im` is filled on every run that passes the login check; `log` gets the operation log's lines. The
+  // button picture searched is the one of `run_dir` when it has one, read anew on every run.
   ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, im::ImWindows& im,
-                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, QObject* parent = nullptr);
+                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, std::string run_dir,
+                   QObject* parent = nullptr);
 
  public slots:
   void initialise();
@@ -41,6 +44,8 @@ class ImInitController : public QObject {
   MarketUserFn market_user_;
   im::LogFn log_;
   ui::Dialogs& dialogs_;
+  std::string run_dir_;
+  ButtonCalibration calibration_;
 };
 
 }  // namespace varnel::app

@@ -31,7 +31,7 @@ ImWindows walk_chat_window(WindowSystem& ws) {
 }  // namespace
 
 ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view market_user, const LogFn& log,
-                            const OutcomeFn& tell_operator) {
+                            const OutcomeFn& tell_operator, std::string_view button_picture) {
   auto finish = [&](ImInitOutcome outcome, const char* line) {
     if (tell_operator) tell_operator(outcome);
     if (log) log(line);
@@ -41,7 +41,8 @@ ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view ma
 
   ImageMatcher matcher;
   im = walk_chat_window(ws);
-  im.send_to_user_point = matcher.find_image(ws, send_to_user_pattern(), im.toolbar);
+  im.send_to_user_point =
+      matcher.find_image(ws, button_picture.empty() ? send_to_user_pattern() : button_picture, im.toolbar);
 
   const bool found = im.chat_input > 0 && im.toolbar > 0 && !(im.send_to_user_point == kNotFound);
   return found ? finish(ImInitOutcome::succeeded, kInitSucceededLog) : finish(ImInitOutcome::failed, kInitFailedLog);

@@ -25,10 +25,11 @@ using LogFn = std::function<void(const std::string&)>;
 using OutcomeFn = std::function<void(ImInitOutcome)>;
 
 // Unless `market_user` is empty (not logged in to the marketplace), walks the chat window's chain of child
-// windows and searches the toolbar for the send-to-user picture, and replaces all four fields of `im` with
-// what it found, whatever the verdict. `tell_operator` (may be empty) hears the outcome before its line goes
-// to `log`, so that the operator is told first.
+// windows and searches the toolbar for the send-to-user picture (`button_picture`, the bytes of a BMP file;
+// empty: the built-in one), and replaces all four fields of `im` with what it found, whatever the verdict.
+// `tell_operator` (may be empty) hears the outcome before its line goes to `log`, so that the operator is
+// told first.
 ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view market_user, const LogFn& log,
-                            const OutcomeFn& tell_operator = {});
+                            const OutcomeFn& tell_operator = {}, std::string_view button_picture = {});
 
 }  // namespace varnel::im

@@ -1,7 +1,9 @@
 #include "ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QString>
 
 #include <cstdio>
@@ -35,6 +37,17 @@ void OperatorDialogs::report(QWidget* parent, const std::string& text, const std
 
 bool OperatorDialogs::ask(QWidget* parent, const std::string& text, const std::string& caption) {
   return show_box(parent, text, caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes;
+}
+
+bool OperatorDialogs::ask_with_picture(QWidget* parent, const std::string& text, const QImage& picture,
+                                       const std::string& caption) {
+  // Enlarged without smoothing, so that every pixel the search will compare can be seen.
+  constexpr int kEnlargement = 4;
+  QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::Yes | QMessageBox::No, parent);
+  box.setIconPixmap(
+      QPixmap::fromImage(picture.scaled(picture.size() * kEnlargement, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> OperatorDialogs::open_file(QWidget* parent, const std::string& title,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class QImage;
 class QWidget;
 
 namespace varnel::ui {
@@ -22,6 +23,12 @@ class Dialogs {
                       BoxIcon icon = BoxIcon::none) = 0;
   // A box with the buttons Yes and No; true for Yes.
   virtual bool ask(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) = 0;
+  // The same question beside a small picture that the operator must judge, shown enlarged. Without a way
+  // to show it, the plain question.
+  virtual bool ask_with_picture(QWidget* parent, const std::string& text, [[maybe_unused]] const QImage& picture,
+                                const std::string& caption = kInfoCaption) {
+    return ask(parent, text, caption);
+  }
   // An open-file dialog; nothing when cancelled. `filter` in the form "文本文件(*.txt)|*.txt".
   virtual std::optional<std::string> open_file(QWidget* parent, const std::string& title,
                                                const std::string& filter) = 0;
@@ -38,6 +45,8 @@ class OperatorDialogs : public Dialogs {
   void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption,
               BoxIcon icon = BoxIcon::none) override;
   bool ask(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption) override;
+  bool ask_with_picture(QWidget* parent, const std::string& text, const QImage& picture,
+                        const std::string& caption = kInfoCaption) override;
   std::optional<std::string> open_file(QWidget* parent, const std::string& title, const std::string& filter) override;
   std::optional<std::string> save_file(QWidget* parent, const std::string& title, const std::string& filter) override;
   std::optional<std::string> choose_folder(QWidget* parent, const std::string& title) override;

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "answering_dialogs.h"
+#include "app/button_calibration.h"
 #include "app/im_guide_window.h"
 #include "app/im_init_controller.h"
+#include "im/bmp_writer.h"
+#include "im/button_picture.h"
 #include "sandbox/im/sim_im_client.h"
 #include "temp_dir.h"
 
@@ -40,6 +46,10 @@ class SeenDialogs : public varnel::testing::AnsweringDialogs {
   void report(QWidget*, const std::string& text, const std::string& caption, ui::BoxIcon) override {
     seen_.push_back("box " + caption + " " + text);
   }
+  bool ask(QWidget* parent, const std::string& text, const std::string& caption) override {
+    seen_.push_back("ask");
+    return AnsweringDialogs::ask(parent, text, caption);
+  }
 
  private:
   std::vector<std::string>& seen_;
@@ -62,7 +72,7 @@ class ImInitControllerTest : public ::testing::Test {
         [this](const std::string& line) {
           seen_.push_back("log " + line + " | label " + label_->text().toStdString());
         },
-        dialogs_, &window_);
+        dialogs_, dir_.str(), &window_);
     window_.show();
   }
 
@@ -78,6 +88,25 @@ class ImInitControllerTest : public ::testing::Test {
       if (ok) ok->click();
     });
   }
+
+  // In the guide window, F8 with the pointer at the chat window's button, then the guide is closed.
+  void calibrate_in_guide(const ChatWindowHandles& chat) {
+    QTimer::singleShot(0, [this, chat] {
+      auto* guide = qobject_cast<app::ImGuideWindow*>(QApplication::activeModalWidget());
+      if (!guide) return calibrate_in_guide(chat);
+      const Rect toolbar = *desktop_.screen_rect(chat.toolbar);
+      desktop_.set_cursor_pos({toolbar.left + 100 + 36, toolbar.top + 5 + 8});
+      press_f8(guide);
+      seen_.push_back("guide closed");
+      guide->findChild<QPushButton*>("旺旺位置按钮")->click();
+    });
+  }
+  // Where the keyboard focus is: a key the focused control leaves alone goes on to the window.
+  static void press_f8(QWidget* window) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+    QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &press);
+  }
+  std::string picture_file() const { return im::button_picture_path(dir_.str()); }
 
   varnel::testing::TempDir dir_;
   SimDesktop desktop_;
@@ -122,8 +151,110 @@ TEST_F(ImInitControllerTest, NotLoggedInAsksToLogInAndChangesNothing) {
   EXPECT_EQ(im_, (im::ImWindows{1, 2, 3, {4, 5}}));
 }
 
+const ChatWindowLayout kOtherLook{{240, 160}, {100, 5}, "", ButtonLook::other_theme};
+const std::string kFailedBox = "box 信息： 旺旺初始化失败,请重新初始化!";
+
+TEST_F(ImInitControllerTest, AButtonDrawnAnotherWayIsFoundAfterTheOperatorCapturesIt) {
+  const ChatWindowHandles chat = client_.open_chat_window(kOtherLook);
+  dialogs_.answers.push_back(true);
+  calibrate_in_guide(chat);
+  button_->click();
+  EXPECT_EQ(seen_, (std::vector<std::string>{kFailedBox, "ask", "box 信息： 旺旺按钮图片已保存,请重新初始化旺旺!",
+                                             "log 旺旺按钮图片采集--成功! | label ", "guide closed",
+                                             "log 旺旺初始化--失败! | label "}));
+  // The confirmation showed what the screen shows at the button.
+  ASSERT_EQ(dialogs_.pictures.size(), 1u);
+  const QImage& shown = dialogs_.pictures[0];
+  ASSERT_EQ(shown.size(), QSize(72, 17));
+  const ScreenPixels look = send_to_user_pixels(ButtonLook::other_theme);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 72; ++x) ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, look.pixels[y * 72 + x]) << x << "," << y;
+  }
+
+  seen_.clear();
+  button_->click();
+  EXPECT_EQ(seen_, (std::vector<std::string>{"log 旺旺初始化--成功! | label 旺旺初始化-成功"}));
+  EXPECT_EQ(im_.send_to_user_point, client_.send_to_user_anchor(chat.chat));
+}
+
+TEST_F(ImInitControllerTest, NoAtTheConfirmationStoresNothing) {
+  const ChatWindowHandles chat = client_.open_chat_window(kOtherLook);
+  dialogs_.answers.push_back(false);
+  calibrate_in_guide(chat);
+  button_->click();
+  EXPECT_EQ(seen_, (std::vector<std::string>{kFailedBox, "ask", "guide closed", "log 旺旺初始化--失败! | label "}));
+  EXPECT_FALSE(std::filesystem::exists(picture_file()));
+
+  seen_.clear();
+  close_guide_when_shown();
+  button_->click();
+  EXPECT_EQ(seen_.back(), "log 旺旺初始化--失败! | label 旺旺初始化-失败");
+}
+
+TEST_F(ImInitControllerTest, APictureThatCannotBeStoredIsReportedAndLogged) {
+  const ChatWindowHandles chat = client_.open_chat_window(kOtherLook);
+  std::ofstream(dir_.file("data")) << "a file where the data folder belongs";
+  dialogs_.answers.push_back(true);
+  calibrate_in_guide(chat);
+  button_->click();
+  EXPECT_EQ(seen_, (std::vector<std::string>{
+                       kFailedBox, "ask", "box 信息： 无法写入文件 " + picture_file() + " 。\n旺旺按钮图片采集失败!",
+                       "log 旺旺按钮图片采集--失败! | label ", "guide closed", "log 旺旺初始化--失败! | label "}));
+}
+
+TEST_F(ImInitControllerTest, AnUnusablePictureFileFallsBackToTheBuiltInOne) {
+  const ChatWindowHandles chat = client_.open_chat_window();
+  std::filesystem::create_directories(dir_.file("data"));
+  std::ofstream(picture_file(), std::ios::binary) << "not a bitmap";
+  button_->click();
+  EXPECT_EQ(seen_, (std::vector<std::string>{"log 旺旺按钮图片无效,使用内置图片: " + picture_file() + " | label ",
+                                             "log 旺旺初始化--成功! | label 旺旺初始化-成功"}));
+  EXPECT_EQ(im_.send_to_user_point, client_.send_to_user_anchor(chat.chat));
+}
+
+TEST_F(ImInitControllerTest, TheOperatorsPictureReplacesTheBuiltInOne) {
+  // A picture of another button: the built-in one, shown, is then not what is searched.
+  client_.open_chat_window();
+  ASSERT_TRUE(im::save_button_picture(dir_.str(), send_to_user_pixels(ButtonLook::other_theme)));
+  close_guide_when_shown();
+  button_->click();
+  EXPECT_EQ(seen_,
+            (std::vector<std::string>{kFailedBox, "guide 540x358 at 50,50 确  定", "log 旺旺初始化--失败! | label "}));
+}
+
+TEST(ImGuideWindow, AClickCapturesAfterTheDelayForMovingThePointer) {
+  varnel::testing::TempDir dir;
+  SimDesktop desktop;
+  SimImClient client(desktop, dir.path());
+  const ChatWindowHandles chat = client.open_chat_window();
+  const Rect toolbar = *desktop.screen_rect(chat.toolbar);
+  desktop.set_cursor_pos({toolbar.left + 100 + 36, toolbar.top + 5 + 8});
+  varnel::testing::AnsweringDialogs dialogs;
+  dialogs.answers.push_back(true);
+  std::vector<std::string> lines;
+  app::ButtonCalibration calibration(
+      desktop, dir.str(), [&](const std::string& l) { lines.push_back(l); }, dialogs);
+  app::ImGuideWindow guide(nullptr, calibration, std::chrono::milliseconds(0));
+  guide.show();
+  auto* capture = guide.findChild<QPushButton*>("采集按钮图片");
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->text(), "采集按钮图片");
+  capture->click();
+  EXPECT_FALSE(capture->isEnabled());
+  EXPECT_TRUE(lines.empty());
+  for (int i = 0; i < 100 && lines.empty(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(lines, (std::vector<std::string>{"旺旺按钮图片采集--成功!"}));
+  EXPECT_TRUE(capture->isEnabled());
+  EXPECT_EQ(capture->text(), "采集按钮图片");
+  EXPECT_EQ(im::load_button_picture(dir.str(), {}), im::bmp_file_bytes(send_to_user_pixels()));
+}
+
 TEST(ImGuideWindow, HoldsThePictureTheTextsAndTheButton) {
-  app::ImGuideWindow guide(nullptr);
+  varnel::testing::TempDir dir;
+  SimDesktop desktop;
+  varnel::testing::AnsweringDialogs dialogs;
+  app::ButtonCalibration calibration(desktop, dir.str(), {}, dialogs);
+  app::ImGuideWindow guide(nullptr, calibration);
   EXPECT_TRUE(guide.windowTitle().isEmpty());
   auto* picture = guide.findChild<QLabel*>("旺旺位置图片框");
   ASSERT_TRUE(picture);
@@ -140,6 +271,10 @@ TEST(ImGuideWindow, HoldsThePictureTheTextsAndTheButton) {
   ok->click();
   EXPECT_FALSE(guide.isVisible());
   EXPECT_EQ(guide.result(), QDialog::Accepted);
+  auto* capture = guide.findChild<QPushButton*>("采集按钮图片");
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->text(), "采集按钮图片");
+  EXPECT_TRUE(QRect(0, 0, 540, 358).contains(capture->geometry()));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <algorithm>
+
 #include "im/send_to_user_pattern.h"
 
 namespace varnel::sandbox {
@@ -21,7 +23,7 @@ ScreenPixels icon(std::uint32_t colour, std::uint32_t frame) {
 
 }  // namespace
 
-ScreenPixels send_to_user_pixels() {
+ScreenPixels send_to_user_pixels(ButtonLook look) {
   const std::string_view bytes = im::send_to_user_pattern();
   QImage picture;
   picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP");
@@ -31,6 +33,8 @@ ScreenPixels send_to_user_pixels() {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
     for (int x = 0; x < picture.width(); ++x) out.pixels.push_back(line[x] & 0xFFFFFF);
   }
+  if (look == ButtonLook::other_theme)
+    std::replace(out.pixels.begin(), out.pixels.end(), kThemeColour, kOtherThemeColour);
   return out;
 }
 
@@ -60,7 +64,7 @@ ChatWindowHandles create_chat_window(SimDesktop& desktop, std::uint32_t process_
     desktop.add_picture(c.toolbar, {8 + 22 * i, 6}, icon(icon_colours[i][0], icon_colours[i][1]));
     desktop.add_picture(c.toolbar, {layout.button_at.x + 84 + 22 * i, 6}, icon(icon_colours[3 - i][0], 0x444444));
   }
-  desktop.add_picture(c.toolbar, layout.button_at, send_to_user_pixels());
+  desktop.add_picture(c.toolbar, layout.button_at, send_to_user_pixels(layout.button_look));
   return c;
 }
 

@@ -1,0 +1,47 @@
+#include "app/button_calibration.h"
+
+#include <QImage>
+
+#include "im/button_picture.h"
+
+namespace varnel::app {
+namespace {
+
+QImage image_of(const im::ScreenPixels& shown) {
+  QImage image(shown.width, shown.height, QImage::Format_RGB32);
+  for (int y = 0; y < shown.height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < shown.width; ++x)
+      line[x] = 0xFF000000u | shown.pixels[static_cast<size_t>(y) * shown.width + x];
+  }
+  return image;
+}
+
+}  // namespace
+
+ButtonCalibration::ButtonCalibration(im::WindowSystem& ws, std::string run_dir, im::LogFn log, ui::Dialogs& dialogs)
+    : ws_(ws), run_dir_(std::move(run_dir)), log_(std::move(log)), dialogs_(dialogs) {}
+
+bool ButtonCalibration::run(QWidget* parent) {
+  const im::ScreenPixels shown = im::capture_button_picture(ws_);
+  if (shown.pixels.empty()) return fail(parent, "无法读取鼠标指针处的屏幕图片。");
+  if (!dialogs_.ask_with_picture(parent,
+                                 "鼠标指针处的图片如上。这是旺旺的\"指定发送\"按钮吗?\n选\"是\"保存为旺旺按钮图片。",
+                                 image_of(shown))) {
+    return false;
+  }
+  if (!im::save_button_picture(run_dir_, shown)) {
+    return fail(parent, "无法写入文件 " + im::button_picture_path(run_dir_) + " 。");
+  }
+  dialogs_.report(parent, "旺旺按钮图片已保存,请重新初始化旺旺!");
+  if (log_) log_(kCalibrationSucceededLog);
+  return true;
+}
+
+bool ButtonCalibration::fail(QWidget* parent, const std::string& why) {
+  dialogs_.report(parent, why + "\n旺旺按钮图片采集失败!");
+  if (log_) log_(kCalibrationFailedLog);
+  return false;
+}
+
+}  // namespace varnel::app
