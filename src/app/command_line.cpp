@@ -43,6 +43,10 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       cl.sandbox_im = true;
       continue;
     }
+    if (a == "--sandbox-own-button") {
+      cl.sandbox_own_button = true;
+      continue;
+    }
     if (a == "--skip-duplicates" || a == "--keep-duplicates") {
       import.skip_duplicates = a == "--skip-duplicates";
       import_options = true;
@@ -105,6 +109,10 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
   }
   if (cl.sandbox && cl.sandbox_im) {
     error = "--sandbox and --sandbox-im exclude each other";
+    return std::nullopt;
+  }
+  if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im) {
+    error = "--sandbox-own-button goes with --sandbox or --sandbox-im";
     return std::nullopt;
   }
   if (cl.backup_folder &&

@@ -29,10 +29,11 @@ struct ImportCommand {
 };
 
 struct CommandLine {
-  std::string run_dir;       // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
-  bool sandbox = false;      // simulated marketplace and IM client
-  bool sandbox_im = false;   // simulated IM client only
-  int autopilot_orders = 0;  // 0: no autopilot
+  std::string run_dir;              // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
+  bool sandbox = false;             // simulated marketplace and IM client
+  bool sandbox_im = false;          // simulated IM client only
+  bool sandbox_own_button = false;  // the simulated IM client draws its button unlike the built-in picture
+  int autopilot_orders = 0;         // 0: no autopilot
   Credentials operator_login{"admin", "888"};
   std::optional<Credentials> market_login;  // none: the sandbox's account
   int autopilot_timeout_s = 600;
@@ -42,7 +43,7 @@ struct CommandLine {
 };
 
 inline constexpr const char* kUsage =
-    "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im]\n"
+    "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im] [--sandbox-own-button]\n"
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
     "               [--autopilot-timeout SECONDS]]\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"

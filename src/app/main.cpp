@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
   varnel::sandbox::SimDesktop empty_desktop;
   std::unique_ptr<varnel::app::SandboxMode> sandbox;
   if (cl->sandbox || cl->sandbox_im) {
-    sandbox = std::make_unique<varnel::app::SandboxMode>(run_dir, cl->sandbox);
+    sandbox = std::make_unique<varnel::app::SandboxMode>(
+        run_dir, cl->sandbox, varnel::app::kSandboxOrderIntervalMs,
+        cl->sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in);
     if (!sandbox->start(error)) {
       std::fprintf(stderr, "varnel: sandbox: %s\n", error.c_str());
       return 1;

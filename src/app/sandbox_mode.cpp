@@ -7,8 +7,12 @@
 
 namespace varnel::app {
 
-SandboxMode::SandboxMode(std::filesystem::path run_dir, bool with_market, int order_interval_ms)
-    : run_dir_(std::move(run_dir)), with_market_(with_market), order_interval_ms_(order_interval_ms) {}
+SandboxMode::SandboxMode(std::filesystem::path run_dir, bool with_market, int order_interval_ms,
+                         sandbox::ButtonLook button_look)
+    : run_dir_(std::move(run_dir)),
+      with_market_(with_market),
+      order_interval_ms_(order_interval_ms),
+      button_look_(button_look) {}
 
 SandboxMode::~SandboxMode() = default;
 
@@ -31,7 +35,9 @@ bool SandboxMode::start(std::string& error) {
     order_feed_.start(order_interval_ms_);
   }
   client_ = std::make_unique<sandbox::SimImClient>(desktop_, run_dir_);
-  client_->open_chat_window();
+  sandbox::ChatWindowLayout layout;
+  layout.button_look = button_look_;
+  client_->open_chat_window(layout);
   view_ = std::make_unique<sandbox::SimImView>(desktop_, *client_);
   // The view is company for the main window; closing the main window still ends the program.
   view_->setAttribute(Qt::WA_QuitOnClose, false);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "sandbox/im/sim_chat_window.h"
 #include "sandbox/im/sim_desktop.h"
 
 namespace varnel::sandbox {
@@ -19,12 +20,15 @@ class SimImView;
 
 namespace varnel::app {
 
+inline constexpr int kSandboxOrderIntervalMs = 20000;
+
 class SandboxMode : public QObject {
   Q_OBJECT
  public:
   // `with_market` false: only the IM client is simulated (--sandbox-im); the endpoints stay the run
-  // directory's own.
-  SandboxMode(std::filesystem::path run_dir, bool with_market, int order_interval_ms = 20000);
+  // directory's own. `button_look` is how the simulated client draws its send-to-user button.
+  SandboxMode(std::filesystem::path run_dir, bool with_market, int order_interval_ms = kSandboxOrderIntervalMs,
+              sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in);
   ~SandboxMode() override;
 
   // Seeds the run directory on first use, starts the simulators and shows the IM client's view.
@@ -41,6 +45,7 @@ class SandboxMode : public QObject {
   const std::filesystem::path run_dir_;
   const bool with_market_;
   const int order_interval_ms_;
+  const sandbox::ButtonLook button_look_;
   sandbox::SimDesktop desktop_;
   std::unique_ptr<sandbox::MarketSandbox> market_;
   std::unique_ptr<sandbox::SimImClient> client_;

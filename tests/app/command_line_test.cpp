@@ -17,6 +17,10 @@ TEST(CommandLine, ParsesTheOptions) {
   EXPECT_EQ(cl->operator_login.password, "a:b");
   EXPECT_EQ(cl->autopilot_timeout_s, 90);
   EXPECT_FALSE(cl->market_login);
+  EXPECT_FALSE(cl->sandbox_own_button);
+  cl = parse_command_line({"--sandbox-im", "--sandbox-own-button"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_TRUE(cl->sandbox_own_button);
 
   cl = parse_command_line({}, error);
   ASSERT_TRUE(cl);
@@ -49,7 +53,8 @@ TEST(CommandLine, RefusesBadArguments) {
       {"--autopilot", "0", "--sandbox"},
       {"--sandbox", "--autopilot", "2", "--operator", "nocolon"},
       {"--sandbox", "--sandbox-im"},
-      {"--autopilot", "2"},  // outside the sandbox it needs a marketplace account
+      {"--sandbox-own-button"},  // only for the simulated IM client
+      {"--autopilot", "2"},      // outside the sandbox it needs a marketplace account
       {"--sandbox", "--autopilot-timeout", "-5"},
       {"--buyer", "x"},  // export options only with --export-sales
       {"--export-sales", "f.csv", "--from", "2026-12-01"},
