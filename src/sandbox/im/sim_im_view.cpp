@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCursor>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -46,6 +47,7 @@ SimImView::SimImView(SimDesktop& desktop, SimImClient& client, QWidget* parent)
   toolbar_ = new QLabel(this);
   toolbar_->setObjectName("模拟旺旺工具栏");
   toolbar_->setMinimumHeight(28);
+  toolbar_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   partner_ = new QLabel(this);
   partner_->setObjectName("模拟旺旺聊天对象");
   // Multi-line like the client's own input.
@@ -69,6 +71,9 @@ SimImView::SimImView(SimDesktop& desktop, SimImClient& client, QWidget* parent)
   listener_ = desktop_.add_change_listener(
       [this] { QMetaObject::invokeMethod(this, &SimImView::refresh, Qt::QueuedConnection); });
   refresh();
+  // Polled: the placement guide's modal loop keeps mouse events from this window.
+  connect(&pointer_poll_, &QTimer::timeout, this, &SimImView::follow_pointer);
+  pointer_poll_.start(50);
 }
 
 SimImView::~SimImView() { desktop_.remove_change_listener(listener_); }
@@ -79,6 +84,7 @@ void SimImView::refresh() {
   const auto chats = client_.chat_windows();
   const auto chat =
       std::find_if(chats.begin(), chats.end(), [&](const ChatWindowHandles& c) { return c.chat == front; });
+  shown_toolbar_.reset();
   if (chat == chats.end()) {
     toolbar_->setPixmap({});
     toolbar_->setText("(没有聊天窗口)");
@@ -86,6 +92,7 @@ void SimImView::refresh() {
     input_->clear();
   } else {
     if (auto rect = desktop_.screen_rect(chat->toolbar)) {
+      shown_toolbar_ = rect;
       toolbar_->setPixmap(
           QPixmap::fromImage(to_image(desktop_.capture_screen(rect->left, rect->top, rect->width(), rect->height()))));
     }
@@ -111,6 +118,14 @@ void SimImView::refresh() {
     transcript_->addItem(qt(sent.nick) + "\t" + as_shown(sent.text));
   }
   transcript_->scrollToBottom();
+}
+
+void SimImView::follow_pointer() {
+  if (!shown_toolbar_ || !toolbar_->isVisible()) return;
+  const QPoint at = toolbar_->mapFromGlobal(QCursor::pos());
+  if (at.x() < 0 || at.y() < 0 || at.x() >= shown_toolbar_->width() || at.y() >= shown_toolbar_->height()) return;
+  const Point on_screen{shown_toolbar_->left + at.x(), shown_toolbar_->top + at.y()};
+  if (!(desktop_.cursor_pos() == on_screen)) desktop_.set_cursor_pos(on_screen);
 }
 
 }  // namespace varnel::sandbox

@@ -1,8 +1,13 @@
 #pragma once
 // "模拟旺旺": a window that shows the simulated IM client as it runs: the front chat window's toolbar as the
 // simulated screen shows it, the chat partner, the input's text, the open dialogs and the transcript.
+// The real pointer over the shown toolbar is the simulated desktop's pointer over the toolbar, so that the
+// operator can point at the simulated button as at a real one.
 
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 #include "sandbox/im/sim_desktop.h"
 #include "sandbox/im/sim_im_client.h"
@@ -22,11 +27,15 @@ class SimImView : public QWidget {
 
  public slots:
   void refresh();
+  // Moves the simulated pointer where the real one is, when it is over the shown toolbar.
+  void follow_pointer();
 
  private:
   SimDesktop& desktop_;
   SimImClient& client_;
   int listener_ = 0;
+  std::optional<Rect> shown_toolbar_;  // on the simulated screen
+  QTimer pointer_poll_;
   QLabel* toolbar_ = nullptr;
   QLabel* partner_ = nullptr;
   QPlainTextEdit* input_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -58,6 +59,30 @@ TEST(SimImView, ShowsTheFrontChatItsInputTheDialogsAndTheTranscript) {
   desktop.post_message(chat.toolbar, im::kWmLButtonUp, 0, im::point_lparam(110, 10));
   client.wait_idle();
   QTRY_COMPARE(dialogs->text(), QString("对话框: 指定用户发送"));
+}
+
+TEST(SimImView, TheRealPointerOverTheShownToolbarIsTheSimulatedPointer) {
+  int argc = 1;
+  char name[] = "sandbox_im_view_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  varnel::testing::TempDir dir;
+  SimDesktop desktop;
+  SimImClient client(desktop, dir.path());
+  const ChatWindowHandles chat = client.open_chat_window({{300, 200}, {100, 5}, ""});
+  SimImView view(desktop, client);
+  view.show();
+  auto* toolbar = view.findChild<QLabel*>("模拟旺旺工具栏");
+  ASSERT_TRUE(toolbar);
+  QCursor::setPos(toolbar->mapToGlobal(QPoint(136, 13)));
+  view.follow_pointer();
+  const im::Rect shown = *desktop.screen_rect(chat.toolbar);
+  EXPECT_EQ(desktop.cursor_pos(), (im::Point{shown.left + 136, shown.top + 13}));
+
+  // Elsewhere the simulated pointer stays where it was.
+  QCursor::setPos(toolbar->mapToGlobal(QPoint(136, 40)));
+  view.follow_pointer();
+  EXPECT_EQ(desktop.cursor_pos(), (im::Point{shown.left + 136, shown.top + 13}));
 }
 
 }  // namespace
