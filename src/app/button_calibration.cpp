@@ -26,7 +26,7 @@ bool ButtonCalibration::run(QWidget* parent) {
   const im::ScreenPixels shown = im::capture_button_picture(ws_);
   if (shown.pixels.empty()) return fail(parent, "无法读取鼠标指针处的屏幕图片。");
   if (!dialogs_.ask_with_picture(parent,
-                                 "鼠标指针处的图片如上。这是旺旺的\"指定发送\"按钮吗?\n选\"是\"保存为旺旺按钮图片。",
+                                 "左边是鼠标指针处的图片。这是旺旺的\"指定发送\"按钮吗?\n选\"是\"保存为旺旺按钮图片。",
                                  image_of(shown))) {
     return false;
   }
