@@ -249,6 +249,19 @@ TEST(ImGuideWindow, AClickCapturesAfterTheDelayForMovingThePointer) {
   EXPECT_EQ(im::load_button_picture(dir.str(), {}), im::bmp_file_bytes(send_to_user_pixels()));
 }
 
+TEST(ButtonCalibration, AScreenThatGivesNoPictureIsReportedAndLogged) {
+  varnel::testing::TempDir dir;
+  SimDesktop tiny({60, 40});  // smaller than the button
+  varnel::testing::AnsweringDialogs dialogs;
+  std::vector<std::string> lines;
+  app::ButtonCalibration calibration(
+      tiny, dir.str(), [&](const std::string& l) { lines.push_back(l); }, dialogs);
+  EXPECT_FALSE(calibration.run(nullptr));
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"无法读取鼠标指针处的屏幕图片。\n旺旺按钮图片采集失败!"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"旺旺按钮图片采集--失败!"}));
+  EXPECT_FALSE(std::filesystem::exists(im::button_picture_path(dir.str())));
+}
+
 TEST(ImGuideWindow, HoldsThePictureTheTextsAndTheButton) {
   varnel::testing::TempDir dir;
   SimDesktop desktop;
