@@ -3,16 +3,18 @@
 # beside a core target that no other target of its folder owns) to core_sources.txt in the build tree, where
 # scripts/check-core-includes looks for QtWidgets headers.
 
-# A dependency that is QtWidgets itself: the target, its library file, or an expression that may name it.
-function(_varnel_is_widgets dep out)
+# A dependency that is the Qt module `module` (a regular expression: Widgets, or [A-Za-z]+ for any): the target,
+# its library file, or an expression that may name it.
+function(_varnel_is_qt dep module out)
   set(${out} FALSE PARENT_SCOPE)
-  if(dep STREQUAL "Qt6::Widgets" OR dep MATCHES "libQt6Widgets" OR (dep MATCHES "\\$<" AND dep MATCHES "Widgets"))
+  if(dep MATCHES "^Qt6::${module}$" OR dep MATCHES "libQt6${module}"
+     OR (dep MATCHES "\\$<" AND dep MATCHES "Qt6?(::)?${module}"))
     set(${out} TRUE PARENT_SCOPE)
   endif()
 endfunction()
 
-# Sets `out` to the chain "target -> ... -> Qt6::Widgets", or to nothing when the closure stays clear of it.
-function(_varnel_widgets_chain target out)
+# Sets `out` to the chain "target -> ... -> Qt6::<module>", or to nothing when the closure stays clear of it.
+function(_varnel_qt_chain target module out)
   set(${out} "" PARENT_SCOPE)
   set(queue ${target})
   set(seen ${target})
@@ -30,8 +32,8 @@ function(_varnel_widgets_chain target out)
     endforeach()
     foreach(dep IN LISTS deps)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
-      _varnel_is_widgets("${dep}" widgets)
-      if(widgets)
+      _varnel_is_qt("${dep}" "${module}" found)
+      if(found)
         set(${out} "${chain_${node_id}} -> ${dep}" PARENT_SCOPE)
         return()
       endif()
@@ -52,7 +54,7 @@ function(varnel_check_core_layers)
     if(NOT TARGET ${core})
       continue()
     endif()
-    _varnel_widgets_chain(${core} chain)
+    _varnel_qt_chain(${core} Widgets chain)
     if(chain)
       string(APPEND violations "\n  ${chain}")
     endif()
@@ -85,4 +87,15 @@ function(varnel_check_core_layers)
     string(APPEND text "${file}\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/core_sources.txt "${text}")
+endfunction()
+
+# The IM layer links no Qt at all: it also builds for Windows with the cross compiler alone (tests/win32).
+# varnel_check_qt_free(TARGET...) stops the configure step when the link closure of one of them reaches Qt.
+function(varnel_check_qt_free)
+  foreach(target IN LISTS ARGN)
+    _varnel_qt_chain(${target} "[A-Za-z]+" chain)
+    if(chain)
+      message(FATAL_ERROR "${target} must link no Qt (it builds for Windows without it):\n  ${chain}")
+    endif()
+  endforeach()
 endfunction()

@@ -36,6 +36,7 @@ class ForwardingWindowSystem : public im::WindowSystem {
   im::ScreenPixels capture_screen(int x, int y, int width, int height) override {
     return inner_.capture_screen(x, y, width, height);
   }
+  void pump_delay(int milliseconds, const im::CancelToken& cancel) override { inner_.pump_delay(milliseconds, cancel); }
 
  protected:
   im::WindowSystem& inner_;

@@ -17,6 +17,9 @@
 #include "records/backup_restore.h"
 #include "sandbox/market/market_sandbox.h"
 #include "ui/dialogs.h"
+#ifdef _WIN32
+#include "im/win32/win32_window_system.h"
+#endif
 
 namespace {
 
@@ -87,8 +90,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+#ifdef _WIN32
+  // The IM client runs on this desktop.
+  varnel::im::win32::Win32WindowSystem platform_desktop;
+#else
   // Off Windows there is no IM client to drive but the simulated one; an empty desktop finds nothing.
-  varnel::sandbox::SimDesktop empty_desktop;
+  varnel::sandbox::SimDesktop platform_desktop;
+#endif
   std::unique_ptr<varnel::app::SandboxMode> sandbox;
   if (cl->sandbox || cl->sandbox_im) {
     sandbox = std::make_unique<varnel::app::SandboxMode>(
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  varnel::im::WindowSystem& desktop = sandbox ? sandbox->desktop() : empty_desktop;
+  varnel::im::WindowSystem& desktop = sandbox ? sandbox->desktop() : platform_desktop;
 
   varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{}, desktop, dialogs);
   if (sandbox) program.context().market_login_hint = sandbox->market_login_hint();

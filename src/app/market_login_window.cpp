@@ -1,6 +1,6 @@
 #include "app/market_login_window.h"
 
-#include "im/pump_delay.h"
+#include "app/event_loop_delay.h"
 #include "market/market_login.h"
 #include "ui_market_login_window.h"
 
@@ -46,7 +46,7 @@ void MarketLoginWindow::login() {
   set_busy(true);
   ui_->登淘标签->setText(QStringLiteral("正在登陆....."));
   // Lets the caption be painted before the request starts.
-  im::pump_delay(timing_.login_wait_ms, waits_);
+  event_loop_delay(timing_.login_wait_ms, waits_);
   account_ = ui_->登淘_帐号编辑框->text().toStdString();
   const std::string password = ui_->登淘_密码编辑框->text().toStdString();
   login_.setFuture(QtConcurrent::run(market::market_login, account_, password, endpoints_, timing_));

@@ -1,7 +1,7 @@
 #include "im/buyer_chat.h"
 
 #include "im/find_top_window.h"
-#include "im/pump_delay.h"
+
 #include "im/window_actions.h"
 #include "im/window_messages.h"
 
@@ -27,9 +27,9 @@ void enter_nick(WindowSystem& ws, std::string_view buyer_nick) {
 ChatOutcome open_buyer_chat(WindowSystem& ws, const ImWindows& im, std::string_view buyer_nick, const Timing& timing,
                             const CancelToken& cancel) {
   post_click(ws, im.toolbar, im.send_to_user_point.x, im.send_to_user_point.y, ClickAction::click);
-  pump_delay(timing.chat_open_wait_ms, cancel);
+  ws.pump_delay(timing.chat_open_wait_ms, cancel);
   enter_nick(ws, buyer_nick);
-  pump_delay(timing.chat_open_wait_ms, cancel);
+  ws.pump_delay(timing.chat_open_wait_ms, cancel);
 
   const WindowHandle message_box = find_top_window(ws, "", kDialogClass, kImMessageBoxTitle);
   if (message_box > 0) {

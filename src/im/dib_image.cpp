@@ -1,9 +1,18 @@
 #include "im/dib_image.h"
 
-#include <QByteArray>
-#include <QImage>
+#include <climits>
+#include <memory>
 
 #include "im/palette.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
 
 namespace varnel::im {
 
@@ -26,17 +35,21 @@ DibImage DibImage::from_screen(const ScreenPixels& shown) {
 }
 
 std::optional<DibImage> DibImage::from_bmp_bytes(std::string_view bytes) {
-  QImage decoded;
-  if (!decoded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP")) {
-    return std::nullopt;
-  }
-  // Like drawing the bitmap, this ignores an alpha channel.
-  const QImage rgb = decoded.convertToFormat(QImage::Format_RGB32);
-  ScreenPixels shown{rgb.width(), rgb.height(), {}};
-  shown.pixels.reserve(static_cast<size_t>(rgb.width()) * rgb.height());
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) shown.pixels.push_back(line[x] & 0xFFFFFF);
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  // Three channels asked for: like drawing the bitmap, this ignores an alpha channel.
+  std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
+                            &height, &channels, 3),
+      stbi_image_free);
+  if (!rgb || width <= 0 || height <= 0) return std::nullopt;
+  ScreenPixels shown{width, height, {}};
+  shown.pixels.reserve(static_cast<size_t>(width) * height);
+  const stbi_uc* pixel = rgb.get();
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i, pixel += 3) {
+    shown.pixels.push_back(std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2]);
   }
   DibImage image = from_screen(shown);
   if (image.width() == 0) return std::nullopt;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "im/cancel_token.h"
+
 namespace varnel::im {
 
 // A window handle. 0 is no window; find_top_window answers -1 for "none qualifies".
@@ -100,6 +102,13 @@ class WindowSystem {
   // BitBlt from the screen's device context: whatever is shown there, covering windows included.
   // Empty for a width or height that is not positive.
   virtual ScreenPixels capture_screen(int x, int y, int width, int height) = 0;
+
+  // Waits `milliseconds` for another program to react while the calling thread's own windows stay serviced;
+  // ends early once `cancel` is cancelled and returns at once when it already is. This one is a plain wait,
+  // for a desktop whose windows live on threads of their own; the Win32 back end dispatches the calling
+  // thread's window messages meanwhile (PeekMessage and DispatchMessage, waking in MsgWaitForMultipleObjects)
+  // and also ends on a WM_CLOSE or WM_QUIT at the head of its queue, which stays queued.
+  virtual void pump_delay(int milliseconds, const CancelToken& cancel);
 };
 
 }  // namespace varnel::im

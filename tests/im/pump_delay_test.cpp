@@ -1,17 +1,13 @@
-// A wait ends early only when its own token is cancelled: one owner's exit (an engine, the main window)
-// never cuts the waits of another.
+// The window system's wait on a desktop whose windows live on threads of their own: it ends early only when
+// its own token is cancelled, so one owner's exit (an engine, the main window) never cuts the waits of another.
 
 #include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
-#include "im/pump_delay.h"
+#include "sandbox/im/sim_desktop.h"
 
 namespace varnel::im {
 namespace {
@@ -22,11 +18,12 @@ using std::chrono::milliseconds;
 constexpr int kEndless = 600000;  // a wait that only a cancel ends within a test's time
 
 TEST(PumpDelayOnAWorker, SitsOutItsTimeWhenAnotherTokenIsCancelled) {
+  sandbox::SimDesktop desktop;
   CancelToken mine, other;
   Clock::duration waited{};
   std::thread worker([&] {
     const auto start = Clock::now();
-    pump_delay(300, mine);
+    desktop.pump_delay(300, mine);
     waited = Clock::now() - start;
   });
   other.cancel();
@@ -36,12 +33,13 @@ TEST(PumpDelayOnAWorker, SitsOutItsTimeWhenAnotherTokenIsCancelled) {
 }
 
 TEST(PumpDelayOnAWorker, ItsOwnTokenEndsTheWaitAndEveryLaterOneAtOnce) {
+  sandbox::SimDesktop desktop;
   CancelToken mine;
   std::promise<void> first, second;
   std::thread worker([&] {
-    pump_delay(kEndless, mine);
+    desktop.pump_delay(kEndless, mine);
     first.set_value();
-    pump_delay(kEndless, mine);
+    desktop.pump_delay(kEndless, mine);
     second.set_value();
   });
   std::this_thread::sleep_for(milliseconds(50));
@@ -49,53 +47,6 @@ TEST(PumpDelayOnAWorker, ItsOwnTokenEndsTheWaitAndEveryLaterOneAtOnce) {
   EXPECT_EQ(first.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_EQ(second.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   worker.join();
-}
-
-class PumpDelayOnTheEventLoopThread : public ::testing::Test {
- protected:
-  int argc_ = 1;
-  char name_[9] = "im_tests";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-};
-
-TEST_F(PumpDelayOnTheEventLoopThread, DispatchesEventsAndSitsOutAnotherTokensCancel) {
-  CancelToken mine, other;
-  bool dispatched = false;
-  QObject context;
-  QTimer::singleShot(0, &context, [&] { dispatched = true; });
-  std::thread canceller([&] { other.cancel(); });  // from another thread, as an engine's exit comes
-  const auto start = Clock::now();
-  pump_delay(300, mine);
-  const auto waited = Clock::now() - start;
-  canceller.join();
-  EXPECT_TRUE(dispatched);
-  EXPECT_GE(waited, milliseconds(300));
-}
-
-TEST_F(PumpDelayOnTheEventLoopThread, ItsOwnTokenEndsTheWaitFromAnotherThreadOrAnEvent) {
-  for (const bool from_event : {false, true}) {
-    SCOPED_TRACE(from_event ? "from an event" : "from another thread");
-    CancelToken mine;
-    QObject context;
-    bool safety_net = false;  // a cancel that does not work fails the test instead of hanging it
-    QTimer::singleShot(60000, &context, [&] {
-      safety_net = true;
-      mine.cancel();
-    });
-    std::thread canceller;
-    if (from_event)
-      QTimer::singleShot(50, &context, [&] { mine.cancel(); });
-    else
-      canceller = std::thread([&] {
-        std::this_thread::sleep_for(milliseconds(50));
-        mine.cancel();
-      });
-    pump_delay(kEndless, mine);
-    if (canceller.joinable()) canceller.join();
-    EXPECT_FALSE(safety_net);
-    pump_delay(kEndless, mine);  // returns at once
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "im/pump_delay.h"
+#include "app/event_loop_delay.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace varnel::im {
+namespace varnel::app {
 namespace {
 
 bool on_event_loop_thread() {
@@ -18,7 +18,7 @@ bool on_event_loop_thread() {
 
 }  // namespace
 
-void pump_delay(int milliseconds, const CancelToken& cancel) {
+void event_loop_delay(int milliseconds, const im::CancelToken& cancel) {
   if (cancel.cancelled()) return;
   const int delay = std::max(0, milliseconds);
   if (on_event_loop_thread()) {
@@ -43,4 +43,4 @@ void pump_delay(int milliseconds, const CancelToken& cancel) {
   cancel.wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(delay));
 }
 
-}  // namespace varnel::im
+}  // namespace varnel::app
