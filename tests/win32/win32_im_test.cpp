@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,7 @@ class OwnWindow {
   WindowHandle handle() const { return reinterpret_cast<WindowHandle>(window_); }
 
   std::vector<WPARAM> received;
+  std::function<void()> on_counted;  // runs after each counted message
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -184,7 +186,10 @@ class OwnWindow {
       SetWindowLongPtrW(window, GWLP_USERDATA,
                         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
     auto* self = reinterpret_cast<OwnWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == counted && self) self->received.push_back(wparam);
+    if (message == counted && self) {
+      self->received.push_back(wparam);
+      if (self->on_counted) self->on_counted();
+    }
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
@@ -224,6 +229,41 @@ TEST(Win32PumpDelay, AQuitRequestEndsTheWaitAndStaysQueued) {
   ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(message.wParam, 7u);
+}
+
+TEST(Win32PumpDelay, ACloseRequestAtTheHeadEndsTheWaitUndispatchedAndStaysQueued) {
+  win32::Win32WindowSystem ws;
+  OwnWindow own;
+  CancelToken cancel;
+  const HWND window = hwnd_of(own.handle());
+  PostMessageW(window, OwnWindow::counted, 1, 0);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  PostMessageW(window, OwnWindow::counted, 2, 0);
+  ws.pump_delay(600000, cancel);
+  EXPECT_EQ(own.received, (std::vector<WPARAM>{1}));
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_CLOSE));
+  EXPECT_EQ(message.hwnd, window);
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+// A wait that ended early leaves its wake-up to come; it must not end the next wait.
+TEST(Win32PumpDelay, TheWakeUpOfAnEarlierWaitDoesNotEndALaterOne) {
+  win32::Win32WindowSystem ws;
+  OwnWindow own;
+  CancelToken early, later;
+  PostQuitMessage(0);
+  ws.pump_delay(0, early);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  ASSERT_TRUE(eventually([] { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; }));
+  // Queued behind that wake-up: the message whose handler ends the later wait.
+  own.on_counted = [&] { later.cancel(); };
+  PostMessageW(hwnd_of(own.handle()), OwnWindow::counted, 1, 0);
+  ws.pump_delay(600000, later);
+  EXPECT_EQ(own.received, (std::vector<WPARAM>{1}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "im/win32/win32_window_system.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+// tlhelp32.h needs the types of windows.h.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
