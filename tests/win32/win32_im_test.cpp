@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,22 @@
 #include "im/win32/win32_window_system.h"
 
 namespace varnel::im {
+
+// Outcomes by name in a failure.
+inline void PrintTo(ImInitOutcome outcome, std::ostream* out) {
+  switch (outcome) {
+    case ImInitOutcome::not_logged_in:
+      *out << "not_logged_in";
+      return;
+    case ImInitOutcome::failed:
+      *out << "failed";
+      return;
+    case ImInitOutcome::succeeded:
+      *out << "succeeded";
+      return;
+  }
+}
+
 namespace {
 
 using testing::ClientProcess;
@@ -267,4 +284,5 @@ TEST(Win32PumpDelay, TheWakeUpOfAnEarlierWaitDoesNotEndALaterOne) {
 }
 
 }  // namespace
+
 }  // namespace varnel::im
