@@ -272,7 +272,7 @@ TEST(Win32PumpDelay, TheWakeUpOfAnEarlierWaitDoesNotEndALaterOne) {
   OwnWindow own;
   CancelToken early, later;
   PostQuitMessage(0);
-  ws.pump_delay(0, early);
+  ws.pump_delay(200, early);  // ends at once on the quit request; its wake-up comes later
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   ASSERT_TRUE(eventually([] { return (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0; }));
