@@ -3,12 +3,13 @@
 // point, the "指定用户发送" dialog its click opens, the add-friend dialog for nicks starting "verify-", a
 // "阿里旺旺" box before the chat for nicks starting "busy-", and a transcript of every message sent with Return.
 //
-// test_im_client TRANSCRIPT PICTURE X Y [--chats N] [--cover]
+// test_im_client TRANSCRIPT PICTURE X Y [--chats N] [--cover] [--own-button]
 //   TRANSCRIPT  file that gets one line per message sent: the chat partner, a tab, the text (UTF-8, a line
 //               break written as \n)
 //   PICTURE     BMP file (32 bits per pixel) painted on the toolbar with its top-left corner at (X, Y)
 //   --chats N   N chat windows, partners "顾客1" ... "顾客N"; the last one opened is in front
 //   --cover     a window of another colour lies over every toolbar
+//   --own-button  the picture is painted with red and blue swapped, as a client with another theme draws it
 
 #include <windows.h>
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "im/win32/wide_text.h"
@@ -174,6 +176,12 @@ void paint_picture(const Client& client, HDC dc) {
                     DIB_RGB_COLORS);
 }
 
+void swap_red_and_blue(std::string& bmp) {
+  if (bmp.size() < 54) return;
+  const DWORD offset = *reinterpret_cast<const DWORD*>(bmp.data() + 10);
+  for (size_t at = offset; at + 4 <= bmp.size(); at += 4) std::swap(bmp[at], bmp[at + 2]);
+}
+
 LRESULT CALLBACK toolbar_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (remember_client(window, message, lparam)) return DefWindowProcW(window, message, wparam, lparam);
   Client* client = client_of(window);
@@ -283,6 +291,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring option = argv[i];
     if (option == L"--chats" && i + 1 < argc) chats = _wtoi(argv[++i]);
     if (option == L"--cover") cover = true;
+    if (option == L"--own-button") swap_red_and_blue(client.picture);
   }
 
   register_class(L"StandardWindow", pane_proc, COLOR_WINDOW);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "client_process.h"
+#include "im/button_picture.h"
 #include "im/buyer_chat.h"
 #include "im/find_top_window.h"
 #include "im/image_matcher.h"
@@ -139,6 +141,38 @@ TEST_F(Win32Im, TheWholeScreenSearchAnswersScreenCoordinates) {
   const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(found, (Point{origin.x + kButtonAnchor.x, origin.y + kButtonAnchor.y}));
   std::printf("whole-screen search, %dx%d capture: %.0f ms\n", display.width, display.height, took.count());
+}
+
+// A client that draws the button its own way: the built-in picture is not found until the operator's own
+// picture has been taken from the screen under the pointer and stored in the run directory.
+TEST_F(Win32Im, CalibrationTakesTheClientsOwnButtonFromTheScreen) {
+  ClientProcess client(kButton.x, kButton.y, L"--own-button");
+  ASSERT_TRUE(client.started());
+  // Once the screen shows the toolbar, the built-in picture is searched for in vain.
+  ASSERT_TRUE(eventually([&] {
+    const ImInitOutcome outcome = initialise_im(ws_, im_, "seller", {});
+    const auto origin = ws_.client_to_screen(im_.toolbar, {0, 0});
+    const ScreenPixels shown = origin ? ws_.capture_screen(origin->x, origin->y, 1, 1) : ScreenPixels{};
+    return outcome == ImInitOutcome::failed && im_.chat_input > 0 &&
+           shown.pixels == std::vector<std::uint32_t>{0xD8EFF6};
+  }));
+  EXPECT_EQ(im_.send_to_user_point, kNotFound);
+
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string run_dir = win32::to_utf8(temp) + "varnel-calibration-" + std::to_string(GetCurrentProcessId());
+  const Point corner = ws_.client_to_screen(im_.toolbar, kButton).value();
+  SetCursorPos(corner.x + kButtonPictureSize.width / 2, corner.y + kButtonPictureSize.height / 2);
+  std::string own;
+  ASSERT_TRUE(eventually([&] {
+    if (!save_button_picture(run_dir, capture_button_picture(ws_))) return false;
+    own = load_button_picture(run_dir, {});
+    return !own.empty() && initialise_im(ws_, im_, "seller", {}, {}, own) == ImInitOutcome::succeeded;
+  }));
+  EXPECT_EQ(im_.send_to_user_point, kButtonAnchor);
+  EXPECT_EQ(initialise_im(ws_, im_, "seller", {}), ImInitOutcome::failed);  // the built-in picture still fails
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::u8path(run_dir), ignored);
 }
 
 class Win32Chat : public Win32Im {
