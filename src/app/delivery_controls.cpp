@@ -40,7 +40,7 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
   }
   engine_ = std::make_unique<delivery::DeliveryEngine>(
       context.state, context.window_system, *this, context.log.sink(),
-      delivery::EngineConfig{context.database_path(), std::move(endpoints), context.timing, context.clock});
+      delivery::EngineConfig{context.database_path(), std::move(endpoints), context.timing, context.clock, {}});
   engine_->set_on_paused([this] {
     QMetaObject::invokeMethod(
         this, [this] { show_state(false); }, Qt::QueuedConnection);

@@ -50,7 +50,7 @@ bool CardKeyStore::record_sale(const CardKey& key, const std::string& order_numb
   // Exactly one row still unused: anything else means the key may already belong to someone else.
   const bool ok = db_.execute("UPDATE 卡密表 SET 是否已使用 = '是' WHERE 帐号 = ? AND ID = ? AND 是否已使用 = '否'",
                               {db_text(key.account), db_int(key.key_id)}, &marked) &&
-                  marked == 1 &&
+                  marked == 1 && (!on_step_ || (on_step_(DeliveryStep::recording), true)) &&
                   db_.execute(
                       "INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) "
                       "VALUES (?, ?, '等待买家收货', ?, ?, ?, ?)",

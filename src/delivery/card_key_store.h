@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "delivery/delivery_step.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
 #include "text/date_text.h"
@@ -26,7 +27,8 @@ struct CardKey {
 
 class CardKeyStore {
  public:
-  explicit CardKeyStore(std::string database_path) : path_(std::move(database_path)) {}
+  CardKeyStore(std::string database_path, StepObserver on_step)
+      : path_(std::move(database_path)), on_step_(std::move(on_step)) {}
 
   BlacklistCheck check_blacklist(const std::string& buyer_nick);
   // The first unused card key of the item named exactly so, in card-key ID order; none when the item is
@@ -42,6 +44,7 @@ class CardKeyStore {
   bool ensure_open();
 
   std::string path_;
+  StepObserver on_step_;
   store::DbConnection db_;
   store::DbRecordset rs_;
 };

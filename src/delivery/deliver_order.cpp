@@ -50,6 +50,7 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order)
   if (with.exiting) return {DeliveryOutcome::abandoned};
   if (!windows_alive(with.ws, {with.im.toolbar, with.im.chat_input, with.im.send_pane}))
     return {DeliveryOutcome::im_closed};
+  if (with.on_step) with.on_step(DeliveryStep::consigning);
   switch (consign(with, order.order_number)) {
     case Consigned::order_gone:
       return {DeliveryOutcome::order_gone};
@@ -58,6 +59,7 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order)
     case Consigned::shipped:
       break;
   }
+  if (with.on_step) with.on_step(DeliveryStep::consigned);
 
   // The key is this buyer's from here on, so it is recorded even when the message cannot go out. A window
   // that is gone right after the send may have taken the message with it: the operator is asked to send it.

@@ -27,6 +27,7 @@ struct DeliveryContext {
   const text::Clock& clock;
   const std::atomic<bool>& exiting;  // set at exit: nothing is consigned any more
   const im::CancelToken& waits;      // cancelled at exit: ends the waits of the chat
+  const StepObserver& on_step;
 };
 
 struct DeliveryResult {

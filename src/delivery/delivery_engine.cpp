@@ -11,7 +11,7 @@ DeliveryEngine::DeliveryEngine(AppState& state, im::WindowSystem& ws, TimersPort
       timers_(timers),
       log_(std::move(log)),
       config_(std::move(config)),
-      store_(config_.database_path) {}
+      store_(config_.database_path, config_.on_step) {}
 
 DeliveryEngine::~DeliveryEngine() { shutdown(); }
 

@@ -16,6 +16,7 @@
 #include "delivery/app_state.h"
 #include "delivery/card_key_store.h"
 #include "delivery/delivery_ports.h"
+#include "delivery/delivery_step.h"
 #include "delivery/order_list.h"
 #include "delivery/worker_registry.h"
 #include "im/cancel_token.h"
@@ -42,6 +43,7 @@ enum class DeliveryOutcome {
   abandoned,              // exit came before consigning: the order is untouched
 };
 enum class PassMode { queue = 1, resend = 2 };
+
 // A refused consignment keeps its order at the head of its list for this many passes in a row; then the
 // order is filed for a resend so that the orders behind it go on.
 inline constexpr int kRefusalsBeforeResend = 3;
@@ -54,6 +56,7 @@ struct EngineConfig {
   market::Endpoints endpoints;
   Timing timing;
   text::Clock clock;
+  StepObserver on_step;  // none in the program
 };
 
 class DeliveryEngine {

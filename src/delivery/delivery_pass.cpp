@@ -41,7 +41,8 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
 
 DeliveryResult DeliveryEngine::deliver(const OrderRow& order) {
   const DeliveryContext context{
-      store_, ws_, im(), state_.message_template(), config_.endpoints, config_.timing, config_.clock, exiting_, waits_};
+      store_,   ws_,    im(),           state_.message_template(), config_.endpoints, config_.timing, config_.clock,
+      exiting_, waits_, config_.on_step};
   return deliver_order(context, order);
 }
 

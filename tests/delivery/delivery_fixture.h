@@ -90,7 +90,7 @@ class DeliveryTest : public ::testing::Test {
           std::lock_guard lock(mutex_);
           log_.push_back(line);
         },
-        delivery::EngineConfig{dir.database(), endpoints, timing, clock.clock()});
+        delivery::EngineConfig{dir.database(), endpoints, timing, clock.clock(), {}});
     engine->set_im(im_windows);
     engine->set_on_paused([this] { ++paused_calls; });
   }

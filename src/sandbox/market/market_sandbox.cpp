@@ -40,6 +40,12 @@ MarketSandbox::MarketSandbox(SellerAccount account) : shop_(std::move(account)),
     ShopRequest shop_request{req.method, req.path, q == std::string::npos ? "" : req.target.substr(q + 1),
                              req.get_header_value("Cookie"), req.body};
     ShopResponse answer = shop_.handle(shop_request);
+    std::function<void(const RecordedRequest&)> before_reply;
+    {
+      std::lock_guard lock(hook_mutex_);
+      before_reply = before_reply_;
+    }
+    if (before_reply) before_reply(recorded);
     res.status = answer.status;
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
     res.set_content(answer.body, "text/html; charset=GBK");
@@ -67,6 +73,11 @@ void MarketSandbox::record(RecordedRequest request) {
   std::lock_guard lock(requests_mutex_);
   if (requests_.size() >= kKeptRequests) requests_.erase(requests_.begin());
   requests_.push_back(std::move(request));
+}
+
+void MarketSandbox::set_before_reply(std::function<void(const RecordedRequest&)> hook) {
+  std::lock_guard lock(hook_mutex_);
+  before_reply_ = std::move(hook);
 }
 
 std::vector<RecordedRequest> MarketSandbox::requests() const {

@@ -6,6 +6,7 @@
 #include "sandbox/market/sandbox_shop.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,10 @@ class MarketSandbox {
   // Order numbers in the order they were shipped.
   std::vector<std::string> shipped() const { return shop_.shipped(); }
 
+  // Called on the server's thread after the shop has answered a request and before the answer goes out,
+  // so a test can act at the instant the marketplace has done its part (kill the client, for one).
+  void set_before_reply(std::function<void(const RecordedRequest&)> hook);
+
   // The most recent requests (up to kKeptRequests), oldest first.
   std::vector<RecordedRequest> requests() const;
   void clear_requests();
@@ -64,6 +69,8 @@ class MarketSandbox {
   int port_ = 0;
   mutable std::mutex requests_mutex_;
   std::vector<RecordedRequest> requests_;
+  std::mutex hook_mutex_;
+  std::function<void(const RecordedRequest&)> before_reply_;
 };
 
 // Writes data/endpoints.ini of the run directory so that the program talks to this sandbox.

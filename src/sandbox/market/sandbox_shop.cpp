@@ -176,7 +176,8 @@ ShopResponse SandboxShop::consign_page(const ShopRequest& request) {
   const Session* session = session_of(request);
   if (!session) return html(pages::login_form());
   const ShopOrder* order = find_order(number);
-  if (!order) return html(pages::unknown_order());
+  // Like the real site: only an order still waiting to be shipped has a consign page.
+  if (!order || order->state == OrderState::shipped) return html(pages::unknown_order());
   return html(pages::consign_form({order->number, order->item, order->nick, order->state}, session->token,
                                   receiver_of(order->number), seller_address()));
 }

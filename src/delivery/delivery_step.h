@@ -1,0 +1,15 @@
+#pragma once
+// Named instants of a delivery, told to an observer so that a test can stop the process exactly there.
+
+#include <functional>
+
+namespace varnel::delivery {
+
+enum class DeliveryStep {
+  consigning,  // the consign page and the consignment come next
+  consigned,   // the marketplace confirmed the shipment; the sale is not recorded yet
+  recording,   // inside the transaction that records the sale, before it commits
+};
+using StepObserver = std::function<void(DeliveryStep)>;
+
+}  // namespace varnel::delivery

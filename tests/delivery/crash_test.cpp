@@ -1,0 +1,263 @@
+// A delivering process killed with SIGKILL at any instant of a delivery, then started again, over and over:
+// no card key reaches two sales, no key is used without a sale (or a reservation), no order is recorded
+// twice, and every order the marketplace shipped ends up with its sale.
+//
+// The kills land at the named steps of a delivery (the child stops there and waits), on the marketplace's
+// side right after it accepted the consignment and before its answer went out, and at random times.
+// VARNEL_CRASH_SEED repeats a run.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_dir.h"
+#include "sandbox/market/market_sandbox.h"
+#include "store/db_connection.h"
+#include "store/db_recordset.h"
+#include "store/schema.h"
+
+namespace varnel::testing {
+namespace {
+
+constexpr const char* kItem = "游戏点卡";
+constexpr int kKillsWanted = 32;
+constexpr int kMostRounds = 120;
+
+// One child process with its stdout read line by line on a thread of its own.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    // Nothing may allocate between fork and exec: other threads of this process may hold the allocator.
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    reader_ = std::thread([this, fd = out[0]] {
+      FILE* in = fdopen(fd, "r");
+      char buf[4096];
+      while (in && std::fgets(buf, sizeof buf, in)) {
+        std::string line(buf);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+        changed_.notify_all();
+      }
+      if (in) std::fclose(in);
+      std::lock_guard lock(mutex_);
+      eof_ = true;
+      changed_.notify_all();
+    });
+  }
+  ~Child() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      wait();
+    }
+    if (reader_.joinable()) reader_.join();
+  }
+
+  pid_t pid() const { return pid_; }
+  // True when the child said "stop"; false when its output ended first.
+  bool wait_for_stop() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return eof_ || stopped(); });
+    return stopped();
+  }
+  // Reaps the child; true when SIGKILL ended it.
+  bool wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    if (reader_.joinable()) reader_.join();
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  int exit_code() const { return exit_code_; }
+  std::vector<std::string> log() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const std::string& line : lines_)
+      if (line.starts_with("log ")) out.push_back(line.substr(4));
+    return out;
+  }
+
+ private:
+  bool stopped() const {
+    for (const std::string& line : lines_)
+      if (line == "stop") return true;
+    return false;
+  }
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int exit_code_ = -1;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+  bool eof_ = false;
+};
+
+enum class KillAt { consigning, consign_accepted, consigned, recording, random_time };
+const char* step_argument(KillAt at) {
+  switch (at) {
+    case KillAt::consigning:
+      return "consigning";
+    case KillAt::consigned:
+      return "consigned";
+    case KillAt::recording:
+      return "recording";
+    default:
+      return nullptr;
+  }
+}
+
+class DeliveryCrash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(shop.running());
+    store::DbConnection db;
+    ASSERT_TRUE(db.open(dir.database(), store::kDatabasePassword));
+    ASSERT_TRUE(db.execute("INSERT INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(kItem)}));
+    const long long item = db.last_insert_id();
+    ASSERT_TRUE(db.begin_transaction());
+    for (int i = 1; i <= 400; ++i)
+      ASSERT_TRUE(db.execute(
+          "INSERT INTO 卡密表 (帐号, 密码, 商品名ID, 是否已使用) VALUES (?, ?, ?, '否')",
+          {store::db_text("key" + std::to_string(i)), store::db_text("pw" + std::to_string(i)), store::db_int(item)}));
+    ASSERT_TRUE(db.commit_transaction());
+  }
+
+  std::unique_ptr<Child> start(KillAt at, bool stop_at_step) {
+    std::vector<std::string> args = {VARNEL_CRASH_CHILD, dir.str(),      shop.host(),
+                                     shop.seller_id(),   shop.account(), shop.password()};
+    if (stop_at_step && step_argument(at)) args.push_back(step_argument(at));
+    return std::make_unique<Child>(args);
+  }
+
+  // Rows of a query that should find none, one text per row.
+  std::vector<std::string> offending(const std::string& sql) {
+    store::DbConnection db;
+    std::vector<std::string> rows;
+    if (!db.open_read_only(dir.database(), store::kDatabasePassword)) return {"database unreadable"};
+    store::DbRecordset rs;
+    rs.attach(db);
+    if (!rs.open(sql)) return {"query failed: " + sql};
+    for (; !rs.at_end(); rs.move_next()) {
+      std::string v;
+      rs.read_text("v", v);
+      rows.push_back(v);
+    }
+    rs.close();
+    return rows;
+  }
+
+  // What must hold at every instant, whatever was killed where.
+  void expect_sound(const std::string& when) {
+    EXPECT_EQ(offending("SELECT 卡密ID AS v FROM 出售记录表 GROUP BY 卡密ID HAVING count(*) > 1"),
+              std::vector<std::string>{})
+        << "keys in two sales, " << when;
+    EXPECT_EQ(offending("SELECT 订单编号 AS v FROM 出售记录表 GROUP BY 订单编号 HAVING count(*) > 1"),
+              std::vector<std::string>{})
+        << "orders recorded twice, " << when;
+    EXPECT_EQ(offending("SELECT 帐号 AS v FROM 卡密表 WHERE 是否已使用 = '是' AND ID NOT IN (SELECT 卡密ID FROM "
+                        "出售记录表)"),
+              std::vector<std::string>{})
+        << "keys used without a sale, " << when;
+  }
+
+  std::set<std::string> sold_orders() {
+    const std::vector<std::string> rows = offending("SELECT 订单编号 AS v FROM 出售记录表");
+    return {rows.begin(), rows.end()};
+  }
+
+  RunDir dir;
+  sandbox::MarketSandbox shop;
+};
+
+TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShippedOrderHasItsSale) {
+  const char* seed_text = std::getenv("VARNEL_CRASH_SEED");
+  const unsigned seed =
+      seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : std::random_device{}();
+  std::cout << "VARNEL_CRASH_SEED=" << seed << std::endl;
+  RecordProperty("seed", std::to_string(seed));
+  std::mt19937 rng(seed);
+
+  // The marketplace kills the child once it has shipped the order, before its answer goes out.
+  std::atomic<pid_t> kill_on_shipment{0};
+  shop.set_before_reply([&](const sandbox::RecordedRequest& request) {
+    if (request.method != "POST" || !request.target.starts_with("/user/consign.htm")) return;
+    const pid_t pid = kill_on_shipment.exchange(0);
+    if (pid > 0) kill(pid, SIGKILL);
+  });
+
+  const KillAt kinds[] = {KillAt::consigning, KillAt::consign_accepted, KillAt::consigned, KillAt::recording,
+                          KillAt::random_time};
+  std::map<KillAt, int> kills;
+  int total = 0;
+  for (int round = 0; total < kKillsWanted && round < kMostRounds; ++round) {
+    for (int i = 0; i < 2; ++i)
+      shop.add_paid_order("", kItem, "买家" + std::to_string(round) + "_" + std::to_string(i));
+    const KillAt at = kinds[round % std::size(kinds)];
+    std::unique_ptr<Child> child = start(at, true);
+    ASSERT_GT(child->pid(), 0);
+    if (at == KillAt::consign_accepted) {
+      kill_on_shipment = child->pid();
+    } else if (at == KillAt::random_time) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(rng)));
+      kill(child->pid(), SIGKILL);
+    } else if (child->wait_for_stop()) {
+      kill(child->pid(), SIGKILL);
+    }
+    const bool killed = child->wait();
+    kill_on_shipment = 0;
+    if (killed) {
+      ++kills[at];
+      ++total;
+    }
+    expect_sound("after round " + std::to_string(round));
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::cout << "kills: " << total << " (consigning " << kills[KillAt::consigning] << ", consignment accepted "
+            << kills[KillAt::consign_accepted] << ", consigned " << kills[KillAt::consigned] << ", recording "
+            << kills[KillAt::recording] << ", random " << kills[KillAt::random_time] << ")" << std::endl;
+  EXPECT_GE(total, 30);
+  for (KillAt at : kinds) EXPECT_GT(kills[at], 0) << static_cast<int>(at);
+
+  // A last run without a kill settles and delivers what is left.
+  std::unique_ptr<Child> last = start(KillAt::random_time, false);
+  EXPECT_FALSE(last->wait());
+  EXPECT_EQ(last->exit_code(), 0);
+  expect_sound("at the end");
+  const std::set<std::string> sold = sold_orders();
+  for (const std::string& order : shop.shipped()) EXPECT_TRUE(sold.contains(order)) << order << " shipped, no sale";
+  const std::vector<std::string> shipped = shop.shipped();
+  for (const std::string& order : sold)
+    EXPECT_TRUE(std::find(shipped.begin(), shipped.end(), order) != shipped.end()) << order << " sold, not shipped";
+}
+
+}  // namespace
+}  // namespace varnel::testing
