@@ -7,6 +7,12 @@ namespace varnel::delivery {
 using store::db_int;
 using store::db_text;
 
+namespace {
+
+constexpr const char* kOpen = "发货中";
+
+}  // namespace
+
 bool CardKeyStore::ensure_open() {
   if (db_.is_open()) return true;
   if (!db_.open(path_, store::kDatabasePassword)) return false;
@@ -23,13 +29,27 @@ BlacklistCheck CardKeyStore::check_blacklist(const std::string& buyer_nick) {
   return check;
 }
 
+std::optional<bool> CardKeyStore::has_sale_or_reservation(const std::string& order_number) {
+  if (!ensure_open()) return std::nullopt;
+  std::optional<bool> found;
+  long long n = 0;
+  if (rs_.open("SELECT EXISTS (SELECT 1 FROM 出售记录表 WHERE 订单编号 = ?) OR EXISTS (SELECT 1 FROM 发货日志表 "
+               "WHERE 订单编号 = ? AND 状态 = ?) AS 有",
+               {db_text(order_number), db_text(order_number), db_text(kOpen)}) &&
+      !rs_.at_end() && rs_.read_int("有", n))
+    found = n != 0;
+  rs_.close();
+  return found;
+}
+
 std::optional<CardKey> CardKeyStore::pick(const std::string& item_name) {
   if (!ensure_open()) return std::nullopt;
   std::optional<CardKey> key;
   if (rs_.open("SELECT 商品名表.ID AS 商品ID, 卡密表.ID AS 卡密ID, 卡密表.帐号 AS 帐号, 卡密表.密码 AS 密码 "
                "FROM 商品名表, 卡密表 WHERE 商品名表.商品名称 = ? AND 卡密表.是否已使用 = '否' "
-               "AND 卡密表.商品名ID = 商品名表.ID ORDER BY 卡密表.ID LIMIT 1",
-               {db_text(item_name)}) &&
+               "AND 卡密表.商品名ID = 商品名表.ID AND NOT EXISTS (SELECT 1 FROM 发货日志表 WHERE "
+               "发货日志表.卡密ID = 卡密表.ID AND 发货日志表.状态 = ?) ORDER BY 卡密表.ID LIMIT 1",
+               {db_text(item_name), db_text(kOpen)}) &&
       !rs_.at_end()) {
     CardKey k;
     if (rs_.read_int("商品ID", k.item_id) && rs_.read_int("卡密ID", k.key_id)) {
@@ -43,22 +63,72 @@ std::optional<CardKey> CardKeyStore::pick(const std::string& item_name) {
   return key;
 }
 
-bool CardKeyStore::record_sale(const CardKey& key, const std::string& order_number, const std::string& buyer_nick,
-                               const text::LocalTime& at) {
+std::optional<long long> CardKeyStore::reserve(const CardKey& key, const std::string& order_number,
+                                               const std::string& item_name, const std::string& buyer_nick,
+                                               const text::LocalTime& at) {
+  if (!ensure_open()) return std::nullopt;
+  if (!db_.execute("INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                   {db_text(order_number), db_text(item_name), db_text(buyer_nick), db_int(key.item_id),
+                    db_int(key.key_id), db_text(kOpen), db_text(text::iso_date(at) + " " + text::time_text(at))}))
+    return std::nullopt;
+  return db_.last_insert_id();
+}
+
+bool CardKeyStore::cancel(long long reservation) {
+  return ensure_open() && db_.execute("UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID = ? AND 状态 = ?",
+                                      {db_int(reservation), db_text(kOpen)});
+}
+
+std::vector<Reservation> CardKeyStore::open_reservations() {
+  std::vector<Reservation> rows;
+  if (!ensure_open()) return rows;
+  if (rs_.open("SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, "
+               "卡密ID, 帐号, 密码 FROM 发货日志表 LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID "
+               "WHERE 状态 = ? ORDER BY 发货日志表.ID",
+               {db_text(kOpen)})) {
+    for (; !rs_.at_end(); rs_.move_next()) {
+      Reservation r;
+      rs_.read_int("日志ID", r.id);
+      rs_.read_text("订单编号", r.order_number);
+      rs_.read_text("商品名称", r.item_name);
+      rs_.read_text("买家旺旺", r.buyer_nick);
+      rs_.read_int("商品ID", r.key.item_id);
+      rs_.read_int("卡密ID", r.key.key_id);
+      rs_.read_text("帐号", r.key.account);
+      rs_.read_text("密码", r.key.password);
+      rows.push_back(std::move(r));
+    }
+  }
+  rs_.close();
+  return rows;
+}
+
+bool CardKeyStore::record_sale(const CardKey& key, long long reservation, const std::string& order_number,
+                               const std::string& buyer_nick, const text::LocalTime& at) {
   if (!ensure_open() || !db_.begin_transaction()) return false;
-  int marked = -1;
+  if (write_sale(key, reservation, order_number, buyer_nick, at) && db_.commit_transaction()) return true;
+  db_.rollback_transaction();
+  return false;
+}
+
+bool CardKeyStore::write_sale(const CardKey& key, long long reservation, const std::string& order_number,
+                              const std::string& buyer_nick, const text::LocalTime& at) {
+  int changed = -1;
   // Exactly one row still unused: anything else means the key may already belong to someone else.
-  const bool ok = db_.execute("UPDATE 卡密表 SET 是否已使用 = '是' WHERE 帐号 = ? AND ID = ? AND 是否已使用 = '否'",
-                              {db_text(key.account), db_int(key.key_id)}, &marked) &&
-                  marked == 1 && (!on_step_ || (on_step_(DeliveryStep::recording), true)) &&
-                  db_.execute(
-                      "INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) "
-                      "VALUES (?, ?, '等待买家收货', ?, ?, ?, ?)",
-                      {db_text(buyer_nick), db_text(order_number), db_int(key.item_id), db_text(text::iso_date(at)),
-                       db_text(text::time_text(at)), db_int(key.key_id)}) &&
-                  db_.commit_transaction();
-  if (!ok) db_.rollback_transaction();
-  return ok;
+  if (!db_.execute("UPDATE 卡密表 SET 是否已使用 = '是' WHERE 帐号 = ? AND ID = ? AND 是否已使用 = '否'",
+                   {db_text(key.account), db_int(key.key_id)}, &changed) ||
+      changed != 1)
+    return false;
+  if (on_step_) on_step_(DeliveryStep::recording);
+  if (!db_.execute("INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) "
+                   "VALUES (?, ?, '等待买家收货', ?, ?, ?, ?)",
+                   {db_text(buyer_nick), db_text(order_number), db_int(key.item_id), db_text(text::iso_date(at)),
+                    db_text(text::time_text(at)), db_int(key.key_id)}))
+    return false;
+  return db_.execute("UPDATE 发货日志表 SET 状态 = '已发货' WHERE ID = ? AND 状态 = ?",
+                     {db_int(reservation), db_text(kOpen)}, &changed) &&
+         changed == 1;
 }
 
 void CardKeyStore::close() {

@@ -1,9 +1,11 @@
 #pragma once
-// The passes' own view of the database: the blacklist check, the card-key pick and the record of a sale.
-// Holds one connection, opened on first use; the passes never overlap, so one thread uses it at a time.
+// The passes' own view of the database: the blacklist check, the card-key pick, the reservation of the key
+// for the order in the delivery journal, and the record of a sale. Holds one connection, opened on first
+// use; the passes never overlap, so one thread uses it at a time.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "delivery/delivery_step.h"
 #include "store/db_connection.h"
@@ -25,23 +27,43 @@ struct CardKey {
   std::string password;
 };
 
+// An open row of the delivery journal: the key is this order's until the row is closed or cancelled.
+struct Reservation {
+  long long id = 0;
+  std::string order_number;
+  std::string item_name;
+  std::string buyer_nick;
+  CardKey key;
+};
+
 class CardKeyStore {
  public:
   CardKeyStore(std::string database_path, StepObserver on_step)
       : path_(std::move(database_path)), on_step_(std::move(on_step)) {}
 
   BlacklistCheck check_blacklist(const std::string& buyer_nick);
-  // The first unused card key of the item named exactly so, in card-key ID order; none when the item is
-  // unknown, out of stock, or the database cannot be read.
+  // Whether the order has a sale already or a delivery that has not ended; none when that cannot be read.
+  std::optional<bool> has_sale_or_reservation(const std::string& order_number);
+  // The first unused card key of the item named exactly so that no open delivery holds, in card-key ID
+  // order; none when the item is unknown, out of stock, or the database cannot be read.
   std::optional<CardKey> pick(const std::string& item_name);
-  // Marks the key used and inserts the sale in one transaction. False, with nothing changed, unless the key
-  // was still unused and the sale went in.
-  bool record_sale(const CardKey& key, const std::string& order_number, const std::string& buyer_nick,
-                   const text::LocalTime& at);
+  // Reserves the key for the order in a committed journal row; its ID, or none when it could not be written.
+  std::optional<long long> reserve(const CardKey& key, const std::string& order_number, const std::string& item_name,
+                                   const std::string& buyer_nick, const text::LocalTime& at);
+  // Nothing was shipped: the key is free again.
+  bool cancel(long long reservation);
+  // The deliveries that have not ended, oldest first; empty when there are none or the database cannot be read.
+  std::vector<Reservation> open_reservations();
+  // Marks the key used, inserts the sale and closes the reservation in one transaction. False, with nothing
+  // changed, unless the key was still unused, the reservation still open and the sale went in.
+  bool record_sale(const CardKey& key, long long reservation, const std::string& order_number,
+                   const std::string& buyer_nick, const text::LocalTime& at);
   void close();
 
  private:
   bool ensure_open();
+  bool write_sale(const CardKey& key, long long reservation, const std::string& order_number,
+                  const std::string& buyer_nick, const text::LocalTime& at);
 
   std::string path_;
   StepObserver on_step_;

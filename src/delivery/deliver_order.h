@@ -36,6 +36,17 @@ struct DeliveryResult {
   bool message_sent = false;
 };
 
-DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order);
+// Picks a key, opens the chat, reserves the key for the order in the delivery journal, consigns, sends and
+// records the sale, which closes the reservation. `reserved`: a reservation left open by an earlier run
+// whose order is still waiting to be shipped, delivered with its key instead of a new pick. Whatever was
+// reserved and not shipped is cancelled before the call returns, so its key is free again.
+DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order, const Reservation* reserved = nullptr);
+
+enum class ConsignPage {
+  offers_consignment,  // the order waits to be shipped
+  order_gone,          // the marketplace says the order does not exist: shipped, or closed
+  unreadable,          // no answer, or one that says neither (logged out, an error page)
+};
+ConsignPage read_consign_page(const DeliveryContext& with, const std::string& order_number);
 
 }  // namespace varnel::delivery

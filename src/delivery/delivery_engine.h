@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -50,6 +51,7 @@ inline constexpr int kRefusalsBeforeResend = 3;
 enum class ToggleResult { not_logged_in, im_not_initialised, template_unreadable, paused, started };
 
 struct DeliveryResult;
+struct DeliveryContext;
 
 struct EngineConfig {
   std::string database_path;  // <run dir>/data/data.mdb
@@ -99,8 +101,14 @@ class DeliveryEngine {
 
  private:
   void start_worker(TimerId kind);
+  // Settles the deliveries that a killed run (or a sale that could not be recorded) left open; true when it
+  // worked an order through the IM client, which then counts as the pass's one order.
+  bool settle_open_deliveries();
+  // The order has a sale or an open delivery already: it leaves its list. Unknown counts as found.
+  bool delivered_before(PassMode mode, const OrderRow& order, OrderList& list);
   void work_queue_head();
   void work_retry_head();
+  void resend(const OrderRow& order);
   // Consecutive refused consignments of the order at the head of a list (under delivery_lock).
   struct RefusalStreak {
     std::string order_number;
@@ -109,6 +117,7 @@ class DeliveryEngine {
 
   // Acts on the outcomes both modes share; false when the outcome is left to the caller.
   bool handle_fault(PassMode mode, const OrderRow& order, const DeliveryResult& result, OrderList& list);
+  DeliveryContext context();
   DeliveryResult deliver(const OrderRow& order);
   void file_for_retry(const OrderRow& order, const char* status, int attempts);
   void arm_resend();
@@ -133,8 +142,9 @@ class DeliveryEngine {
   OrderList blacklist_records_;
   RefusalStreak queue_refusals_;
   RefusalStreak retry_refusals_;
-  CardKeyStore store_;      // used under delivery_lock only
-  WorkerRegistry workers_;  // last: its destruction joins the workers before the rest goes
+  std::set<std::string> unsettled_logged_;  // orders whose open delivery could not be settled, told once
+  CardKeyStore store_;                      // used under delivery_lock only
+  WorkerRegistry workers_;                  // last: its destruction joins the workers before the rest goes
 };
 
 // The chat message for one card key: the template with its "#帐号:123456789#" and "#密码:123456789#" markers

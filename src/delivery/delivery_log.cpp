@@ -54,4 +54,16 @@ std::string consign_refused(PassMode mode, const std::string& order_number) {
   return prefix(mode) + order_number + "--连续" + std::to_string(kRefusalsBeforeResend) + "次发货失败,已移到待重发!";
 }
 
+std::string already_recorded(PassMode mode, const std::string& order_number) {
+  return prefix(mode) + order_number + "--已有出售记录,不再发货!";
+}
+
+std::string shipped_before_exit(const std::string& order_number, const std::string& buyer_nick) {
+  return "发送卡密--" + order_number + "--程序上次意外退出,已发货,请手工发送卡密给" + buyer_nick + "!";
+}
+
+std::string unsettled(const std::string& order_number) {
+  return "发送卡密--" + order_number + "--程序上次意外退出,未能查明订单是否已发货,卡密保留到查明为止!";
+}
+
 }  // namespace varnel::delivery::log_line

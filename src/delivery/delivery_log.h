@@ -24,5 +24,9 @@ std::string unsent_and_not_recorded(PassMode mode, const std::string& order_numb
 std::string im_closed(PassMode mode);
 std::string order_gone(PassMode mode, const std::string& order_number);
 std::string consign_refused(PassMode mode, const std::string& order_number);
+std::string already_recorded(PassMode mode, const std::string& order_number);
+// Settling what a killed run left: the order was shipped, its message may never have gone out.
+std::string shipped_before_exit(const std::string& order_number, const std::string& buyer_nick);
+std::string unsettled(const std::string& order_number);
 
 }  // namespace varnel::delivery::log_line

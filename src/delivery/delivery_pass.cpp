@@ -28,7 +28,7 @@ int next_attempt(PassMode mode, const OrderRow& order) {
 void DeliveryEngine::delivery_pass(PassMode mode) {
   {
     std::lock_guard lock(state_.delivery_lock);
-    if (state_.delivery_enabled && im_ready()) {
+    if (state_.delivery_enabled && im_ready() && !settle_open_deliveries()) {
       if (mode == PassMode::queue)
         work_queue_head();
       else
@@ -39,11 +39,21 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
   if (state_.delivery_enabled) timers_.arm(TimerId::delivery, config_.timing.delivery_period_ms);
 }
 
-DeliveryResult DeliveryEngine::deliver(const OrderRow& order) {
-  const DeliveryContext context{
-      store_,   ws_,    im(),           state_.message_template(), config_.endpoints, config_.timing, config_.clock,
-      exiting_, waits_, config_.on_step};
-  return deliver_order(context, order);
+DeliveryContext DeliveryEngine::context() {
+  return {store_,   ws_,    im(),           state_.message_template(), config_.endpoints, config_.timing, config_.clock,
+          exiting_, waits_, config_.on_step};
+}
+
+DeliveryResult DeliveryEngine::deliver(const OrderRow& order) { return deliver_order(context(), order); }
+
+bool DeliveryEngine::delivered_before(PassMode mode, const OrderRow& order, OrderList& list) {
+  const std::optional<bool> found = store_.has_sale_or_reservation(order.order_number);
+  // Not known: the order waits at the head, as for a blacklist that cannot be read.
+  if (!found) return true;
+  if (!*found) return false;
+  list.pop_front();
+  log_(log_line::already_recorded(mode, order.order_number));
+  return true;
 }
 
 void DeliveryEngine::work_queue_head() {
@@ -65,6 +75,7 @@ void DeliveryEngine::work_queue_head() {
     }
     return;
   }
+  if (delivered_before(PassMode::queue, *head, queue_)) return;
   const DeliveryResult result = deliver(*head);
   if (handle_fault(PassMode::queue, *head, result, queue_)) return;
   switch (result.outcome) {
@@ -94,31 +105,34 @@ void DeliveryEngine::work_retry_head() {
   const std::optional<OrderRow> head = retry_list_.front();
   if (!head) return;
   // No blacklist check on a resend: the order was accepted when it was filed.
-  const DeliveryResult result = deliver(*head);
-  if (!handle_fault(PassMode::resend, *head, result, retry_list_)) {
-    switch (result.outcome) {
-      case DeliveryOutcome::delivered:
-        retry_list_.pop_front();
-        log_(result.message_sent ? log_line::delivered(PassMode::resend, head->order_number)
-                                 : log_line::message_unsent(PassMode::resend, head->order_number, head->buyer_nick));
-        break;
-      case DeliveryOutcome::no_stock:
-        retry_list_.pop_front();
-        file_for_retry(*head, kNoStockStatus, next_attempt(PassMode::resend, *head));
-        log_(log_line::no_stock(PassMode::resend, head->item_name));
-        break;
-      case DeliveryOutcome::verification_required:
-        retry_list_.pop_front();
-        file_for_retry(*head, kVerificationStatus, next_attempt(PassMode::resend, *head));
-        log_(log_line::verification_required(PassMode::resend, head->buyer_nick));
-        break;
-      default:  // handled above
-        break;
-    }
-  }
+  if (!delivered_before(PassMode::resend, *head, retry_list_)) resend(*head);
   // The rows still waiting would otherwise wait for the next failure of a delivery from the queue. A pass
   // that paused delivery arms nothing.
   if (retry_list_.size() > 0) arm_resend();
+}
+
+void DeliveryEngine::resend(const OrderRow& order) {
+  const DeliveryResult result = deliver(order);
+  if (handle_fault(PassMode::resend, order, result, retry_list_)) return;
+  switch (result.outcome) {
+    case DeliveryOutcome::delivered:
+      retry_list_.pop_front();
+      log_(result.message_sent ? log_line::delivered(PassMode::resend, order.order_number)
+                               : log_line::message_unsent(PassMode::resend, order.order_number, order.buyer_nick));
+      break;
+    case DeliveryOutcome::no_stock:
+      retry_list_.pop_front();
+      file_for_retry(order, kNoStockStatus, next_attempt(PassMode::resend, order));
+      log_(log_line::no_stock(PassMode::resend, order.item_name));
+      break;
+    case DeliveryOutcome::verification_required:
+      retry_list_.pop_front();
+      file_for_retry(order, kVerificationStatus, next_attempt(PassMode::resend, order));
+      log_(log_line::verification_required(PassMode::resend, order.buyer_nick));
+      break;
+    default:  // handled above
+      break;
+  }
 }
 
 bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const DeliveryResult& result, OrderList& list) {

@@ -6,7 +6,7 @@
 namespace varnel::delivery {
 
 enum class DeliveryStep {
-  consigning,  // the consign page and the consignment come next
+  consigning,  // the key is reserved for the order; the consign page and the consignment come next
   consigned,   // the marketplace confirmed the shipment; the sale is not recorded yet
   recording,   // inside the transaction that records the sale, before it commits
 };

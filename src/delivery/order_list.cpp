@@ -1,5 +1,7 @@
 #include "delivery/order_list.h"
 
+#include <algorithm>
+
 namespace varnel::delivery {
 
 std::vector<OrderRow> OrderList::rows() const {
@@ -39,6 +41,18 @@ bool OrderList::pop_front() {
     std::lock_guard lock(mutex_);
     if (rows_.empty()) return false;
     rows_.pop_front();
+  }
+  changed();
+  return true;
+}
+
+bool OrderList::remove(const std::string& order_number) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto it =
+        std::find_if(rows_.begin(), rows_.end(), [&](const OrderRow& row) { return row.order_number == order_number; });
+    if (it == rows_.end()) return false;
+    rows_.erase(it);
   }
   changed();
   return true;

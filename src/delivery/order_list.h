@@ -30,6 +30,8 @@ class OrderList {
   bool contains(const std::string& order_number) const;
   void push_back(OrderRow row);
   bool pop_front();
+  // Removes the row of that order, wherever it stands.
+  bool remove(const std::string& order_number);
   // Called after every change, on the thread that made it (the app queues a refresh of its view).
   void set_on_change(std::function<void()> on_change);
 

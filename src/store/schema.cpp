@@ -20,6 +20,26 @@ bool has_program_tables(DbConnection& db) {
   return true;
 }
 
+bool ensure_delivery_journal(DbConnection& db) {
+  if (db.execute("SELECT ID, 订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间 FROM 发货日志表 LIMIT 1"))
+    return true;
+  static const char* const statements[] = {
+      "CREATE TABLE IF NOT EXISTS 发货日志表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单编号 TEXT NOT NULL, "
+      "商品名称 TEXT, 买家旺旺 TEXT, 商品名ID INTEGER, 卡密ID INTEGER NOT NULL, 状态 TEXT NOT NULL, 开始时间 TEXT)",
+      // The database itself refuses a key reserved twice, or two open deliveries of one order.
+      "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中卡密 ON 发货日志表 (卡密ID) WHERE 状态 = '发货中'",
+      "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中订单 ON 发货日志表 (订单编号) WHERE 状态 = '发货中'",
+  };
+  if (!db.begin_transaction()) return false;
+  for (const char* sql : statements) {
+    if (!db.execute(sql)) {
+      db.rollback_transaction();
+      return false;
+    }
+  }
+  return db.commit_transaction();
+}
+
 bool create_schema(DbConnection& db) {
   static const char* const statements[] = {
       // Account names match the way operators expect: without regard to ASCII case.

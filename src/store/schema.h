@@ -17,6 +17,10 @@ inline constexpr const char* kDatabasePath = "/data/data.mdb";
 // Whether the open connection reaches a database of this program: each of the five tables, with every
 // column the program uses, can be read. Only reads.
 bool has_program_tables(DbConnection& db);
+// Adds the delivery journal (发货日志表) to a database that lacks it (the shipped file, older copies), in one
+// transaction; true when it is there afterwards. One row per delivery that reserved a card key: "发货中" while
+// the consignment may be under way, "已发货" once the sale is recorded, "已取消" when nothing was shipped.
+bool ensure_delivery_journal(DbConnection& db);
 // Creates the five tables and their indexes in an empty database.
 bool create_schema(DbConnection& db);
 // Creates the schema and the default account: the database the program ships with.

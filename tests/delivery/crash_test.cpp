@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -208,11 +209,17 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
 
   // The marketplace kills the child once it has shipped the order, before its answer goes out.
   std::atomic<pid_t> kill_on_shipment{0};
+  std::mutex killed_mutex;
+  size_t shipped_when_killed = 0;  // orders shipped by the marketplace whose child never heard of it
   shop.set_before_reply([&](const sandbox::RecordedRequest& request) {
     if (request.method != "POST" || !request.target.starts_with("/user/consign.htm")) return;
     const pid_t pid = kill_on_shipment.exchange(0);
-    if (pid > 0) kill(pid, SIGKILL);
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    std::lock_guard lock(killed_mutex);
+    shipped_when_killed += 1;
   });
+  std::vector<std::string> log;
 
   const KillAt kinds[] = {KillAt::consigning, KillAt::consign_accepted, KillAt::consigned, KillAt::recording,
                           KillAt::random_time};
@@ -234,6 +241,7 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
     }
     const bool killed = child->wait();
     kill_on_shipment = 0;
+    for (const std::string& line : child->log()) log.push_back(line);
     if (killed) {
       ++kills[at];
       ++total;
@@ -251,7 +259,19 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   std::unique_ptr<Child> last = start(KillAt::random_time, false);
   EXPECT_FALSE(last->wait());
   EXPECT_EQ(last->exit_code(), 0);
+  for (const std::string& line : last->log()) log.push_back(line);
   expect_sound("at the end");
+  EXPECT_EQ(offending("SELECT 订单编号 AS v FROM 发货日志表 WHERE 状态 = '发货中'"), std::vector<std::string>{});
+  // Each order shipped under a killed child is recorded by a later start, which asks the operator to send
+  // its message by hand.
+  size_t settled = 0;
+  for (const sandbox::ShopOrder& order : shop.orders()) {
+    const std::string line =
+        "发送卡密--" + order.number + "--程序上次意外退出,已发货,请手工发送卡密给" + order.nick + "!";
+    settled += std::count(log.begin(), log.end(), line);
+  }
+  EXPECT_GE(settled, shipped_when_killed);
+  EXPECT_GT(shipped_when_killed, 0u);
   const std::set<std::string> sold = sold_orders();
   for (const std::string& order : shop.shipped()) EXPECT_TRUE(sold.contains(order)) << order << " shipped, no sale";
   const std::vector<std::string> shipped = shop.shipped();
