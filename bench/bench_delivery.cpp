@@ -66,7 +66,7 @@ void BM_DetectionPassOverWaitingOrders(benchmark::State& state) {
 BENCHMARK(BM_DetectionPassOverWaitingOrders)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The database side of one delivery in a stock of 200,000 keys of which more and more are used: the pick of
-// the first unused key and the one-transaction record of the sale.
+// the first unused key, its reservation, and the one-transaction record of the sale.
 void BM_PickAndRecordSale(benchmark::State& state) {
   const std::string path = fresh_database("pick.mdb");
   {
@@ -79,12 +79,14 @@ void BM_PickAndRecordSale(benchmark::State& state) {
     db.commit_transaction();
     db.execute("UPDATE 卡密表 SET 是否已使用 = '是' WHERE ID <= 100000");
   }
-  delivery::CardKeyStore keys(path);
+  delivery::CardKeyStore keys(path, {});
   const text::LocalTime at{2024, 3, 5, 13, 5, 9};
   long long n = 0;
   for (auto _ : state) {
     const auto key = keys.pick(kItem);
-    if (!key || !keys.record_sale(*key, std::to_string(++n), "买家", at)) {
+    const std::string order = std::to_string(++n);
+    const auto reservation = key ? keys.reserve(*key, order, kItem, "买家", at) : std::nullopt;
+    if (!reservation || !keys.record_sale(*key, *reservation, order, "买家", at)) {
       state.SkipWithError("pick or record failed");
       break;
     }

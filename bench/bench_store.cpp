@@ -77,7 +77,7 @@ BENCHMARK(BM_ImportCardKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The delivery's pick: the first unused key of the item named so, behind a tenth of used ones.
 void BM_PickUnusedCardKey(benchmark::State& state) {
   million_keys();
-  varnel::delivery::CardKeyStore keys(bench_path(kMillionDb));
+  varnel::delivery::CardKeyStore keys(bench_path(kMillionDb), {});
   for (auto _ : state) {
     const auto key = keys.pick(kItem);
     if (!key || key->key_id != kKeys / 10 + 1) state.SkipWithError("wrong pick");

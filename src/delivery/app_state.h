@@ -19,6 +19,8 @@ class AppState {
   std::atomic<bool> detection_enabled{false};  // a finished detection pass re-arms its timer
   std::atomic<bool> delivery_enabled{false};   // delivery and resend passes work and re-arm
   std::mutex delivery_lock;                    // held by every pass for its whole work
+  // Held by a card-key import for its whole work: a restore must not replace the data under it.
+  std::mutex import_lock;
 
   // The templates are saved on the window thread while a pass may be composing a message.
   std::string message_template() const;

@@ -95,6 +95,8 @@ OutcomeTexts outcome_texts(RestoreOutcome outcome) {
   switch (outcome) {
     case RestoreOutcome::not_program_database:
       return {"恢复失败！", "系统管理--恢复数据失败!文件不是本程序的数据库"};
+    case RestoreOutcome::import_running:
+      return {"恢复失败！", "系统管理--恢复数据失败!正在导入卡密,请导入结束后再恢复"};
     case RestoreOutcome::failed:
       return {"恢复失败！", "系统管理--恢复数据失败!"};
     case RestoreOutcome::done:
@@ -121,11 +123,13 @@ BackupOutcome run_backup(const std::string& run_dir, const std::string& folder, 
 }
 
 RestoreOutcome run_restore(const std::string& run_dir, const std::string& file, const text::LocalTime& today,
-                           std::mutex& delivery_lock) {
+                           std::mutex& delivery_lock, std::mutex& import_lock) {
   store::DbConnection source;
   if (!source.open_read_only(file, store::kDatabasePassword) || !store::passes_integrity_check(source))
     return RestoreOutcome::not_program_database;
 
+  const std::unique_lock importing(import_lock, std::try_to_lock);
+  if (!importing) return RestoreOutcome::import_running;
   std::lock_guard lock(delivery_lock);
   store::DbConnection current;
   if (!current.open(database_path(run_dir), store::kDatabasePassword)) return RestoreOutcome::failed;
@@ -136,7 +140,9 @@ RestoreOutcome run_restore(const std::string& run_dir, const std::string& file, 
   // The copy is one transaction: when it fails the data in use is untouched; only data that arrived but
   // proves unsound has to be put back from the copy kept aside.
   const bool copied = store::copy_database(source, current, error);
-  const bool restored = copied && store::passes_integrity_check(current) && store::has_program_tables(current);
+  // A copy from before the delivery journal gets it at once: the passes that follow need it.
+  const bool restored = copied && store::passes_integrity_check(current) && store::has_program_tables(current) &&
+                        store::ensure_delivery_journal(current);
   bool old_data_in_place = !copied;
   if (copied && !restored) {
     store::DbConnection kept;

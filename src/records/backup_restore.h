@@ -11,7 +11,7 @@
 namespace varnel::records {
 
 enum class BackupOutcome { no_database, failed, done };
-enum class RestoreOutcome { not_program_database, failed, done };
+enum class RestoreOutcome { not_program_database, import_running, failed, done };
 
 struct OutcomeTexts {
   const char* box;
@@ -30,9 +30,10 @@ BackupOutcome run_backup(const std::string& run_dir, const std::string& folder, 
 // Puts the database `file` in place of the data in use, after checking that it is a sound database of this
 // program; nothing is replaced otherwise. The data is replaced in one write transaction on the file in use,
 // so every open connection of the program reads the restored data at once and none has to be reopened.
-// `delivery_lock` is held meanwhile: no delivery pass is at work on the old data.
+// `delivery_lock` is held meanwhile: no delivery pass is at work on the old data. While a card-key import
+// holds `import_lock` nothing is replaced: its keys would land on data they were not checked against.
 RestoreOutcome run_restore(const std::string& run_dir, const std::string& file, const text::LocalTime& today,
-                           std::mutex& delivery_lock);
+                           std::mutex& delivery_lock, std::mutex& import_lock);
 
 // The rows of Database.dat: kind, date, path. A line with fewer fields gives the fields it has.
 std::vector<std::vector<std::string>> load_backup_log(const std::string& run_dir);

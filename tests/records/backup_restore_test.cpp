@@ -135,7 +135,8 @@ TEST_F(BackupRestoreTest, ARestoredCopyIsInUseAtOnceOnTheConnectionsAlreadyOpen)
   const std::string copy = take_copy();
   ASSERT_TRUE(db.execute("DELETE FROM 卡密表"));
 
-  ASSERT_EQ(records::run_restore(run_dir.str(), copy, kDay, state.delivery_lock), records::RestoreOutcome::done);
+  ASSERT_EQ(records::run_restore(run_dir.str(), copy, kDay, state.delivery_lock, state.import_lock),
+            records::RestoreOutcome::done);
   EXPECT_EQ(count(db, "卡密表"), 4);
   EXPECT_TRUE(store::passes_integrity_check(db));
   EXPECT_EQ(backup_log(), *text::utf8_to_gb("恢复^*^2026年3月5日^*^" + copy) + "\r\n");
@@ -146,6 +147,30 @@ TEST_F(BackupRestoreTest, ARestoredCopyIsInUseAtOnceOnTheConnectionsAlreadyOpen)
   store::DbConnection reopened;
   ASSERT_TRUE(reopened.open(run_dir.database(), store::kDatabasePassword));
   EXPECT_EQ(count(reopened, "卡密表"), 4);
+}
+
+TEST_F(BackupRestoreTest, ACopyFromBeforeTheDeliveryJournalIsRestoredAndGetsIt) {
+  const std::string old_copy = elsewhere.file("old.mdb");
+  fs::copy_file(VARNEL_SHIPPED_DB, old_copy);  // five tables, as copies were made before the journal
+  ASSERT_EQ(records::run_restore(run_dir.str(), old_copy, kDay, state.delivery_lock, state.import_lock),
+            records::RestoreOutcome::done);
+  EXPECT_EQ(count(db, "发货日志表"), 0);
+  EXPECT_EQ(count(db, "用户表"), 1);
+}
+
+TEST_F(BackupRestoreTest, ARestoreWhileAnImportRunsReplacesNothingAndSaysWhy) {
+  const std::string copy = take_copy();
+  add_keys(add_item("点卡"), 4, false, "kept");
+  {
+    std::lock_guard importing(state.import_lock);
+    EXPECT_EQ(records::run_restore(run_dir.str(), copy, kDay, state.delivery_lock, state.import_lock),
+              records::RestoreOutcome::import_running);
+  }
+  EXPECT_EQ(count(db, "卡密表"), 4);
+  EXPECT_EQ(backup_log(), "");
+  const records::OutcomeTexts texts = records::outcome_texts(records::RestoreOutcome::import_running);
+  EXPECT_STREQ(texts.box, "恢复失败！");
+  EXPECT_STREQ(texts.log, "系统管理--恢复数据失败!正在导入卡密,请导入结束后再恢复");
 }
 
 TEST_F(BackupRestoreTest, AFileThatIsNotASoundDatabaseOfTheProgramReplacesNothing) {
@@ -180,7 +205,7 @@ TEST_F(BackupRestoreTest, AFileThatIsNotASoundDatabaseOfTheProgramReplacesNothin
   const std::string before = read_file(run_dir.database());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(records::run_restore(run_dir.str(), c.make(), kDay, state.delivery_lock),
+    EXPECT_EQ(records::run_restore(run_dir.str(), c.make(), kDay, state.delivery_lock, state.import_lock),
               records::RestoreOutcome::not_program_database);
     EXPECT_EQ(count(db, "卡密表"), 2);
     EXPECT_FALSE(fs::exists(run_dir.file("data/Database.dat")));
@@ -196,7 +221,8 @@ TEST_F(BackupRestoreTest, ARestoreWaitsForTheDeliveryPassAtWork) {
   std::unique_lock pass(state.delivery_lock);
   std::atomic<bool> done{false};
   std::thread restore([&] {
-    EXPECT_EQ(records::run_restore(run_dir.str(), copy, kDay, state.delivery_lock), records::RestoreOutcome::done);
+    EXPECT_EQ(records::run_restore(run_dir.str(), copy, kDay, state.delivery_lock, state.import_lock),
+              records::RestoreOutcome::done);
     done = true;
   });
   // The pass works on and finds its data as it was, however long it takes.

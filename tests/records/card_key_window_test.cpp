@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "card_key_fixture.h"
+#include "records/backup_restore.h"
 #include "records/pages/card_key_window.h"
 #include "text/encoding.h"
 
@@ -259,6 +261,29 @@ TEST_F(CardKeyWindowTest, DuplicatesAreAskedAboutOnceEitherWay) {
       EXPECT_EQ(stock().size(), 4u);
     }
   }
+}
+
+// Keys checked against one database must not land in another that a restore put in its place.
+TEST_F(CardKeyWindowTest, ARestoreIsRefusedWhileAnImportRunsAndGoesAheadAfterIt) {
+  const std::string copy = write_file("old.mdb", "");
+  std::filesystem::copy_file(VARNEL_SHIPPED_DB, copy, std::filesystem::copy_options::overwrite_existing);
+  const text::LocalTime today{2026, 3, 5, 14, 7, 9};
+  dialogs.answers.push_back(true);
+  choose(write_file("keys.txt", "k1@p1\r\nk1@p1\r\n"));
+  click("卡密添加导入按钮");
+  // The import holds its lock until the duplicates question, which waits for this thread, is answered.
+  while (state.import_lock.try_lock()) {
+    state.import_lock.unlock();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(records::run_restore(run_dir.str(), copy, today, state.delivery_lock, state.import_lock),
+            records::RestoreOutcome::import_running);
+  wait_for_import();
+  EXPECT_EQ(stock().size(), 1u);
+
+  EXPECT_EQ(records::run_restore(run_dir.str(), copy, today, state.delivery_lock, state.import_lock),
+            records::RestoreOutcome::done);
+  EXPECT_EQ(stock().size(), 0u);
 }
 
 TEST_F(CardKeyWindowTest, TheItemListIsFilledWhenItDropsDown) {

@@ -33,9 +33,11 @@ class ImportBesideDelivery : public CardKeyTest {
   // A delivery of the item's first key, recorded while the import's transaction is open.
   bool deliver_meanwhile() {
     in_transaction_.get_future().wait();
-    delivery::CardKeyStore store(run_dir.database());
+    delivery::CardKeyStore store(run_dir.database(), {});
+    const text::LocalTime at{2024, 3, 5, 13, 5, 9};
     auto key = store.pick("周卡");
-    return key && store.record_sale(*key, "880001", "买家甲", {2024, 3, 5, 13, 5, 9});
+    auto reservation = key ? store.reserve(*key, "880001", "周卡", "买家甲", at) : std::nullopt;
+    return reservation && store.record_sale(*key, *reservation, "880001", "买家甲", at);
   }
 
   long long count(const std::string& sql) {

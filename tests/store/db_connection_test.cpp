@@ -144,6 +144,34 @@ TEST(DbConnectionOpen, OpensTheShippedDatabaseAndOneInUseByAnotherConnection) {
   ASSERT_TRUE(first.commit_transaction());
 }
 
+// The shipped file and backups made before the delivery journal existed lack its table.
+TEST(DbConnectionOpen, AddsTheDeliveryJournalToADatabaseWithoutItAndReadsSuchADatabaseAsItIs) {
+  TempDir dir;
+  const std::string path = dir.file("data.mdb");
+  std::filesystem::copy_file(VARNEL_SHIPPED_DB, path);
+  DbConnection db;
+  ASSERT_TRUE(db.open_read_only(path, kDatabasePassword)) << db.last_error();
+  EXPECT_FALSE(db.execute("SELECT ID FROM 发货日志表"));
+
+  ASSERT_TRUE(db.open(path, kDatabasePassword)) << db.last_error();
+  const std::string open_row = "INSERT INTO 发货日志表 (订单编号, 卡密ID, 状态) VALUES ('1001', 7, '发货中')";
+  ASSERT_TRUE(db.execute(open_row)) << db.last_error();
+  // One open delivery per key and per order; closed rows of either may be many.
+  EXPECT_FALSE(db.execute("INSERT INTO 发货日志表 (订单编号, 卡密ID, 状态) VALUES ('1002', 7, '发货中')"));
+  EXPECT_FALSE(db.execute("INSERT INTO 发货日志表 (订单编号, 卡密ID, 状态) VALUES ('1001', 8, '发货中')"));
+  EXPECT_TRUE(db.execute("INSERT INTO 发货日志表 (订单编号, 卡密ID, 状态) VALUES ('1001', 7, '已取消')"));
+  EXPECT_TRUE(db.execute("INSERT INTO 发货日志表 (订单编号, 卡密ID, 状态) VALUES ('1003', 7, '已发货')"));
+
+  // Opening it again keeps what the journal holds.
+  ASSERT_TRUE(db.open(path, kDatabasePassword));
+  DbRecordset rs;
+  rs.attach(db);
+  ASSERT_TRUE(rs.open("SELECT count(*) AS n FROM 发货日志表"));
+  long long rows = 0;
+  rs.read_int("n", rows);
+  EXPECT_EQ(rows, 3);
+}
+
 namespace {
 
 // Runs `work` on a thread that the file permissions bind even when the tests run as root: capabilities

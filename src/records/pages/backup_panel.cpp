@@ -59,10 +59,10 @@ void BackupPanel::start_restore() {
   auto file = context_.dialogs.open_file(this, "", "数据库|*.mdb");
   if (!file) return;
   restore_file_ = *file;
-  run_operation("正在恢复数据，请稍等．．．", [run_dir = context_.run_dir, file = restore_file_, today = clock_(),
-                                               &lock = context_.state.delivery_lock] {
-    return outcome_texts(run_restore(run_dir, file, today, lock));
-  });
+  run_operation("正在恢复数据，请稍等．．．",
+                [run_dir = context_.run_dir, file = restore_file_, today = clock_(), &state = context_.state] {
+                  return outcome_texts(run_restore(run_dir, file, today, state.delivery_lock, state.import_lock));
+                });
 }
 
 template <typename Work>

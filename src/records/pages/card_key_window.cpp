@@ -79,7 +79,11 @@ void CardKeyWindow::start_import() {
       QMetaObject::invokeMethod(
           this, [this, done, total] { show_progress(done, total); }, Qt::QueuedConnection);
     };
-    const ImportResult result = import_card_keys(request, callbacks);
+    ImportResult result;
+    {
+      std::lock_guard importing(context_.state.import_lock);
+      result = import_card_keys(request, callbacks);
+    }
     QMetaObject::invokeMethod(
         this, [this, result] { finish_import(result); }, Qt::QueuedConnection);
   });

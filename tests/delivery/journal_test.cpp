@@ -1,0 +1,216 @@
+// The delivery journal: a key reserved for an order is nobody else's, an order is delivered once, and a
+// delivery that an earlier run left open is settled by the order's consign page on the loopback marketplace.
+
+#include "delivery/card_key_store.h"
+#include "delivery_fixture.h"
+
+namespace varnel::testing {
+namespace {
+
+using sandbox::OrderState;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kGame = "王者荣耀点卡100元";
+
+class JournalTest : public DeliveryTest {
+ protected:
+  // What a run killed after reserving wz1 for 1001 of 买家小王 leaves behind.
+  long long left_open_by_earlier_run() {
+    delivery::CardKeyStore earlier(dir.database(), {});
+    const std::optional<delivery::CardKey> key = earlier.pick(kGame);
+    EXPECT_TRUE(key && key->account == "wz1");
+    const std::optional<long long> id =
+        earlier.reserve(key.value_or(delivery::CardKey{}), "1001", kGame, "买家小王", clock.clock()());
+    EXPECT_TRUE(id);
+    return id.value_or(0);
+  }
+  std::string journal_state(long long id) {
+    std::string state;
+    if (rs.open("SELECT 状态 FROM 发货日志表 WHERE ID = ?", {store::db_int(id)}) && !rs.at_end())
+      rs.read_text("状态", state);
+    rs.close();
+    return state;
+  }
+  Lines sold_orders_and_keys() {
+    Lines out;
+    for (const Sale& s : sales()) out.push_back(s.order + ":" + std::to_string(s.key_id));
+    return out;
+  }
+};
+
+TEST_F(JournalTest, AReservedKeyIsNeverPickedForAnotherOrderAndCancellingFreesIt) {
+  add_keys(kGame, "wz", 2);
+  delivery::CardKeyStore store(dir.database(), {});
+  const std::optional<delivery::CardKey> first = store.pick(kGame);
+  ASSERT_TRUE(first);
+  const std::optional<long long> id = store.reserve(*first, "1001", kGame, "买家小王", clock.clock()());
+  ASSERT_TRUE(id);
+  EXPECT_EQ(store.pick(kGame)->account, "wz2");
+  // The database itself refuses the same key, or the same order, reserved twice.
+  EXPECT_FALSE(store.reserve(*first, "1002", kGame, "买家小李", clock.clock()()));
+  EXPECT_FALSE(store.reserve(*store.pick(kGame), "1001", kGame, "买家小王", clock.clock()()));
+  EXPECT_EQ(store.has_sale_or_reservation("1001"), true);
+  EXPECT_EQ(store.has_sale_or_reservation("1002"), false);
+
+  ASSERT_TRUE(store.cancel(*id));
+  EXPECT_EQ(journal_state(*id), "已取消");
+  EXPECT_EQ(store.pick(kGame)->account, "wz1");
+  EXPECT_EQ(store.has_sale_or_reservation("1001"), false);
+}
+
+TEST_F(JournalTest, ADeliveryReservesTheKeyBeforeConsigningAndTheSaleClosesTheReservation) {
+  add_keys(kGame, "wz", 2);
+  shop.add_paid_order("1001", kGame, "买家小王");
+  enable();
+  engine->detection_pass();
+  // At the consignment the key must already be spoken for, in a committed row another connection sees.
+  Lines seen;
+  shop.set_before_reply([&](const sandbox::RecordedRequest& request) {
+    if (request.method != "POST" || !request.target.starts_with("/user/consign.htm")) return;
+    store::DbConnection other;
+    if (!other.open_read_only(dir.database(), store::kDatabasePassword)) return;
+    store::DbRecordset ors;
+    ors.attach(other);
+    if (!ors.open("SELECT 订单编号, 卡密ID, 状态 FROM 发货日志表")) return;
+    for (; !ors.at_end(); ors.move_next()) {
+      std::string order, state;
+      long long key = 0;
+      ors.read_text("订单编号", order);
+      ors.read_int("卡密ID", key);
+      ors.read_text("状态", state);
+      seen.push_back(order + ":" + std::to_string(key) + ":" + state);
+    }
+  });
+  engine->delivery_pass(PassMode::queue);
+  shop.set_before_reply({});
+
+  const std::string wz1 = std::to_string(key_id("wz1"));
+  EXPECT_EQ(seen, (Lines{"1001:" + wz1 + ":发货中"}));
+  EXPECT_EQ(journal_state(1), "已发货");
+  EXPECT_EQ(sold_orders_and_keys(), (Lines{"1001:" + wz1}));
+}
+
+TEST_F(JournalTest, AnOrderWithASaleOrAnOpenDeliveryIsNotDeliveredAgain) {
+  struct Case {
+    const char* name;
+    PassMode mode;
+    bool open_delivery;  // else a sale on record
+    const char* line;
+  };
+  const Case cases[] = {
+      {"sale, from the queue", PassMode::queue, false, "发送卡密--1001--已有出售记录,不再发货!"},
+      {"sale, resend", PassMode::resend, false, "重发送卡密--1001--已有出售记录,不再发货!"},
+      {"open delivery, from the queue", PassMode::queue, true, "发送卡密--1001--已有出售记录,不再发货!"},
+  };
+  add_keys(kGame, "wz", 3);
+  const long long item = add_item(kGame);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    remake_engine();
+    ASSERT_TRUE(db.execute("DELETE FROM 出售记录表") && db.execute("DELETE FROM 发货日志表"));
+    shop.add_paid_order("1001", kGame, "买家小王");
+    if (c.open_delivery) {
+      left_open_by_earlier_run();
+      // The page cannot be read, so the open delivery stays as it is.
+      endpoints.logistics_host = "127.0.0.1:1";  // the consign page cannot be read
+      remake_engine();
+    } else {
+      ASSERT_TRUE(
+          db.execute("INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) "
+                     "VALUES ('买家小王', '1001', '等待买家收货', ?, '2024-03-01', '9时0分0秒', 99)",
+                     {store::db_int(item)}));
+    }
+    enable();
+    (c.mode == PassMode::queue ? engine->queue() : engine->retry_list())
+        .push_back({"0", "1001", kGame, "买家小王", "", ""});
+    clear_log();
+    shop.clear_requests();
+    engine->delivery_pass(c.mode);
+
+    const Lines log_lines = log();
+    ASSERT_FALSE(log_lines.empty());
+    EXPECT_EQ(log_lines.back(), c.line);
+    EXPECT_EQ(engine->queue().size() + engine->retry_list().size(), 0u);
+    EXPECT_EQ(consign_posts(), 0u);
+    EXPECT_EQ(used_flag("wz2"), "否");
+    EXPECT_TRUE(client.transcript().empty());
+    endpoints.logistics_host = shop.host();
+  }
+}
+
+TEST_F(JournalTest, AnOpenDeliveryIsSettledByTheOrdersConsignPage) {
+  struct Case {
+    const char* name;
+    OrderState state;  // of 1001 on the marketplace when the next run starts
+    Lines log;
+    Lines transcript;
+    Lines shipped;
+    const char* journal;
+  };
+  const Case cases[] = {
+      {"still waiting to be shipped: delivered with its key",
+       OrderState::paid,
+       {"发送卡密--1001--成功"},
+       {transcript_line("买家小王", "wz1")},
+       {"1001"},
+       "已发货"},
+      {"shipped before the kill: recorded, the operator sends the message",
+       OrderState::shipped,
+       {"发送卡密--1001--程序上次意外退出,已发货,请手工发送卡密给买家小王!"},
+       {},
+       {},
+       "已发货"},
+  };
+  add_keys(kGame, "wz", 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.execute("DELETE FROM 出售记录表") && db.execute("DELETE FROM 发货日志表") &&
+                db.execute("UPDATE 卡密表 SET 是否已使用 = '否'"));
+    const long long id = left_open_by_earlier_run();
+    shop.add_order({"1001", kGame, "买家小王", c.state});
+    remake_engine();
+    const size_t sent_before = client.transcript().size();
+    const size_t shipped_before = shop.shipped().size();
+    enable();
+    engine->detection_pass();
+    clear_log();
+    engine->delivery_pass(PassMode::queue);
+
+    EXPECT_EQ(log(), c.log);
+    const Lines sent = client.transcript();
+    EXPECT_EQ(Lines(sent.begin() + sent_before, sent.end()), c.transcript);
+    const Lines shipped = shop.shipped();
+    EXPECT_EQ(Lines(shipped.begin() + shipped_before, shipped.end()), c.shipped);
+    EXPECT_EQ(journal_state(id), c.journal);
+    EXPECT_EQ(sold_orders_and_keys(), (Lines{"1001:" + std::to_string(key_id("wz1"))}));
+    EXPECT_EQ(used_flag("wz1"), "是");
+    EXPECT_EQ(used_flag("wz2"), "否");
+    EXPECT_EQ(engine->queue().size(), 0u);
+  }
+}
+
+TEST_F(JournalTest, AnOpenDeliveryWhosePageCannotBeReadKeepsItsKeyAndIsSettledLater) {
+  add_keys(kGame, "wz", 2);
+  const long long id = left_open_by_earlier_run();
+  shop.add_order({"1001", kGame, "买家小王", OrderState::shipped});
+  endpoints.logistics_host = "127.0.0.1:1";  // the consign page cannot be read
+  remake_engine();
+  enable();
+  for (int pass = 0; pass < 2; ++pass) engine->delivery_pass(PassMode::queue);
+  EXPECT_EQ(log(), (Lines{"发送卡密--1001--程序上次意外退出,未能查明订单是否已发货,卡密保留到查明为止!"}));
+  EXPECT_EQ(journal_state(id), "发货中");
+  EXPECT_TRUE(sales().empty());
+  EXPECT_EQ(used_flag("wz1"), "否");
+
+  endpoints.logistics_host = shop.host();
+  remake_engine();
+  clear_log();
+  enable();
+  engine->delivery_pass(PassMode::queue);
+  EXPECT_EQ(log(), (Lines{"发送卡密--1001--程序上次意外退出,已发货,请手工发送卡密给买家小王!"}));
+  EXPECT_EQ(journal_state(id), "已发货");
+  EXPECT_EQ(used_flag("wz1"), "是");
+}
+
+}  // namespace
+}  // namespace varnel::testing
