@@ -58,7 +58,10 @@ bool copy_to_file(store::DbConnection& from, const std::string& target) {
   fs::remove(part, ec);
   store::DbConnection to;
   std::string error;
-  bool ok = to.create(part, store::kDatabasePassword) && store::copy_database(from, to, error) &&
+  // The copy is a new file that takes its name only once complete, so it needs no journal on the way: the
+  // pages are written once, straight into the file, instead of into a log and then again into the file.
+  bool ok = to.create(part, store::kDatabasePassword) && to.execute("PRAGMA journal_mode=OFF") &&
+            to.execute("PRAGMA synchronous=OFF") && store::copy_database(from, to, error) &&
             to.execute("PRAGMA journal_mode=DELETE");
   to.close();
   // A journal left beside an earlier copy of that name would be read into the new one.
