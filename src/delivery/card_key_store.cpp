@@ -7,12 +7,6 @@ namespace varnel::delivery {
 using store::db_int;
 using store::db_text;
 
-namespace {
-
-constexpr const char* kOpen = "发货中";
-
-}  // namespace
-
 bool CardKeyStore::ensure_open() {
   if (db_.is_open()) return true;
   if (!db_.open(path_, store::kDatabasePassword)) return false;
@@ -33,9 +27,11 @@ std::optional<bool> CardKeyStore::has_sale_or_reservation(const std::string& ord
   if (!ensure_open()) return std::nullopt;
   std::optional<bool> found;
   long long n = 0;
+  // The open state is written into the statements, not bound: only then can the indexes of open deliveries
+  // serve them.
   if (rs_.open("SELECT EXISTS (SELECT 1 FROM 出售记录表 WHERE 订单编号 = ?) OR EXISTS (SELECT 1 FROM 发货日志表 "
-               "WHERE 订单编号 = ? AND 状态 = ?) AS 有",
-               {db_text(order_number), db_text(order_number), db_text(kOpen)}) &&
+               "WHERE 订单编号 = ? AND 状态 = '发货中') AS 有",
+               {db_text(order_number), db_text(order_number)}) &&
       !rs_.at_end() && rs_.read_int("有", n))
     found = n != 0;
   rs_.close();
@@ -48,8 +44,8 @@ std::optional<CardKey> CardKeyStore::pick(const std::string& item_name) {
   if (rs_.open("SELECT 商品名表.ID AS 商品ID, 卡密表.ID AS 卡密ID, 卡密表.帐号 AS 帐号, 卡密表.密码 AS 密码 "
                "FROM 商品名表, 卡密表 WHERE 商品名表.商品名称 = ? AND 卡密表.是否已使用 = '否' "
                "AND 卡密表.商品名ID = 商品名表.ID AND NOT EXISTS (SELECT 1 FROM 发货日志表 WHERE "
-               "发货日志表.卡密ID = 卡密表.ID AND 发货日志表.状态 = ?) ORDER BY 卡密表.ID LIMIT 1",
-               {db_text(item_name), db_text(kOpen)}) &&
+               "发货日志表.卡密ID = 卡密表.ID AND 发货日志表.状态 = '发货中') ORDER BY 卡密表.ID LIMIT 1",
+               {db_text(item_name)}) &&
       !rs_.at_end()) {
     CardKey k;
     if (rs_.read_int("商品ID", k.item_id) && rs_.read_int("卡密ID", k.key_id)) {
@@ -68,25 +64,25 @@ std::optional<long long> CardKeyStore::reserve(const CardKey& key, const std::st
                                                const text::LocalTime& at) {
   if (!ensure_open()) return std::nullopt;
   if (!db_.execute("INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                   "VALUES (?, ?, ?, ?, ?, '发货中', ?)",
                    {db_text(order_number), db_text(item_name), db_text(buyer_nick), db_int(key.item_id),
-                    db_int(key.key_id), db_text(kOpen), db_text(text::iso_date(at) + " " + text::time_text(at))}))
+                    db_int(key.key_id), db_text(text::iso_date(at) + " " + text::time_text(at))}))
     return std::nullopt;
   return db_.last_insert_id();
 }
 
 bool CardKeyStore::cancel(long long reservation) {
-  return ensure_open() && db_.execute("UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID = ? AND 状态 = ?",
-                                      {db_int(reservation), db_text(kOpen)});
+  return ensure_open() &&
+         db_.execute("UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID = ? AND 状态 = '发货中'", {db_int(reservation)});
 }
 
 std::vector<Reservation> CardKeyStore::open_reservations() {
   std::vector<Reservation> rows;
   if (!ensure_open()) return rows;
+  // Every pass asks, so only the index of open deliveries is read, never the journal's history.
   if (rs_.open("SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, "
-               "卡密ID, 帐号, 密码 FROM 发货日志表 LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID "
-               "WHERE 状态 = ? ORDER BY 发货日志表.ID",
-               {db_text(kOpen)})) {
+               "卡密ID, 帐号, 密码 FROM 发货日志表 INDEXED BY 发货日志表_发货中订单 "
+               "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 状态 = '发货中' ORDER BY 发货日志表.ID")) {
     for (; !rs_.at_end(); rs_.move_next()) {
       Reservation r;
       rs_.read_int("日志ID", r.id);
@@ -126,8 +122,8 @@ bool CardKeyStore::write_sale(const CardKey& key, long long reservation, const s
                    {db_text(buyer_nick), db_text(order_number), db_int(key.item_id), db_text(text::iso_date(at)),
                     db_text(text::time_text(at)), db_int(key.key_id)}))
     return false;
-  return db_.execute("UPDATE 发货日志表 SET 状态 = '已发货' WHERE ID = ? AND 状态 = ?",
-                     {db_int(reservation), db_text(kOpen)}, &changed) &&
+  return db_.execute("UPDATE 发货日志表 SET 状态 = '已发货' WHERE ID = ? AND 状态 = '发货中'", {db_int(reservation)},
+                     &changed) &&
          changed == 1;
 }
 
