@@ -69,6 +69,8 @@ TEST_F(BackupPanelTest, ABackupShowsItsLabelThenItsBoxLogLineAndTheList) {
   const std::string today = text::date_text(text::local_now());
   ASSERT_EQ(list_->topLevelItemCount(), 1);
   EXPECT_EQ(row(0), (std::vector<std::string>{"备份", today, elsewhere.str() + "/" + today + "数据\\data.mdb"}));
+  // A list of records, not a tree: the first column's text starts at the column's edge, as in the other lists.
+  EXPECT_EQ(list_->visualRect(list_->model()->index(0, 0)).left(), 0);
 }
 
 TEST_F(BackupPanelTest, ARestoreAsksForADatabaseFileAndTellsItsOutcome) {

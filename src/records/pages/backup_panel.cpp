@@ -33,6 +33,11 @@ BackupPanel::BackupPanel(PageContext& context, text::Clock clock, QWidget* paren
   label_->setGeometry(8, 276, 340, 20);
   list_->setObjectName(QStringLiteral("系统管理超级列表框"));
   list_->setGeometry(8, 8, 524, 256);
+  // A report list like the others of the program: no tree indentation, one row selected at a time, read only.
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setHeaderLabels({QStringLiteral("事 件"), QStringLiteral("日 期"), QStringLiteral("(备 份 / 恢 复)   地 址")});
   ui::set_columns(list_, {50, 175, 200});
   connect(backup_button_, &QPushButton::clicked, this, &BackupPanel::start_backup);
