@@ -4,7 +4,7 @@
 //
 // The kills land at the named steps of a delivery (the child stops there and waits), on the marketplace's
 // side right after it accepted the consignment and before its answer went out, and at random times.
-// VARNEL_CRASH_SEED repeats a run.
+// VARNEL_CRASH_SEED repeats the random delays (as fractions of a measured unkilled run).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,6 +35,7 @@ namespace {
 
 constexpr const char* kItem = "游戏点卡";
 constexpr int kKillsWanted = 32;
+constexpr int kRandomKillsWanted = 4;
 constexpr int kMostRounds = 120;
 
 // One child process with its stdout read line by line on a thread of its own.
@@ -223,9 +224,19 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
 
   const KillAt kinds[] = {KillAt::consigning, KillAt::consign_accepted, KillAt::consigned, KillAt::recording,
                           KillAt::random_time};
+  // Random kills fall anywhere in the life of a child that delivers two orders, measured once unkilled.
+  shop.add_paid_order("", kItem, "买家首单");
+  shop.add_paid_order("", kItem, "买家次单");
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_FALSE(start(KillAt::random_time, false)->wait());
+  const int lifetime_ms = std::max<int>(
+      200,
+      static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
   std::map<KillAt, int> kills;
   int total = 0;
-  for (int round = 0; total < kKillsWanted && round < kMostRounds; ++round) {
+  for (int round = 0; (total < kKillsWanted || kills[KillAt::random_time] < kRandomKillsWanted) && round < kMostRounds;
+       ++round) {
     for (int i = 0; i < 2; ++i)
       shop.add_paid_order("", kItem, "买家" + std::to_string(round) + "_" + std::to_string(i));
     const KillAt at = kinds[round % std::size(kinds)];
@@ -234,7 +245,7 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
     if (at == KillAt::consign_accepted) {
       kill_on_shipment = child->pid();
     } else if (at == KillAt::random_time) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(rng)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, lifetime_ms)(rng)));
       kill(child->pid(), SIGKILL);
     } else if (child->wait_for_stop()) {
       kill(child->pid(), SIGKILL);
