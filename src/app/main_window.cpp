@@ -37,6 +37,11 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
                     context_.clock} {
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose, false);
+  page_context_.window_system = &context_.window_system;
+  // The windows the delivery passes use, so that a page sends through the same chat.
+  page_context_.im_windows = [this] { return delivery_ ? delivery_->engine().im() : im::ImWindows{}; };
+  page_context_.timing = context_.timing;
+  page_context_.waits = &window_waits_;
   setFixedSize(700, 521);
   move(50, 50);
   new WindowFace(*this, *ui_->最小化图形按钮, *ui_->关闭图形按钮);

@@ -1,6 +1,7 @@
 #include "delivery/deliver_order.h"
 
 #include "im/buyer_chat.h"
+#include "im/window_actions.h"
 #include "market/consignment.h"
 #include "market/http_engine.h"
 #include "market/url_text.h"
@@ -8,13 +9,6 @@
 
 namespace varnel::delivery {
 namespace {
-
-bool windows_alive(im::WindowSystem& ws, std::initializer_list<im::WindowHandle> windows) {
-  for (im::WindowHandle w : windows) {
-    if (!ws.is_window(w)) return false;
-  }
-  return true;
-}
 
 enum class Consigned { shipped, order_gone, refused };
 
@@ -78,7 +72,7 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
     return end_unshipped(with, reservation, DeliveryOutcome::verification_required);
   // Past this point the order gets shipped; exit and a closed IM client must stop it before, never after.
   if (with.exiting) return end_unshipped(with, reservation, DeliveryOutcome::abandoned);
-  if (!windows_alive(with.ws, {with.im.toolbar, with.im.chat_input, with.im.send_pane}))
+  if (!im::windows_alive(with.ws, {with.im.toolbar, with.im.chat_input, with.im.send_pane}))
     return end_unshipped(with, reservation, DeliveryOutcome::im_closed);
   // The reservation is committed before anything is asked of the marketplace: a kill from here on leaves a
   // row that the next start settles by the order's consign page, and no other order can pick the key.
@@ -98,9 +92,9 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
 
   // The key is this buyer's from here on, so it is recorded even when the message cannot go out. A window
   // that is gone right after the send may have taken the message with it: the operator is asked to send it.
-  const bool can_send = windows_alive(with.ws, {with.im.chat_input, with.im.send_pane});
+  const bool can_send = im::windows_alive(with.ws, {with.im.chat_input, with.im.send_pane});
   if (can_send) im::send_chat_message(with.ws, with.im, text);
-  const bool sent = can_send && windows_alive(with.ws, {with.im.chat_input, with.im.send_pane});
+  const bool sent = can_send && im::windows_alive(with.ws, {with.im.chat_input, with.im.send_pane});
 
   // A sale that cannot be recorded leaves the reservation open: the next start records it.
   const bool recorded = with.store.record_sale(key, *reservation, order.order_number, order.buyer_nick, with.clock());

@@ -78,10 +78,7 @@ im::ImWindows DeliveryEngine::im() const {
   return im_;
 }
 
-bool DeliveryEngine::im_ready() const {
-  const im::ImWindows windows = im();
-  return windows.chat_input != 0 && windows.toolbar != 0;
-}
+bool DeliveryEngine::im_ready() const { return im().known(); }
 
 void DeliveryEngine::pause_after_fault() {
   state_.detection_enabled = false;

@@ -11,6 +11,9 @@ struct ImWindows {
   WindowHandle toolbar = 0;        // the chat window's toolbar ("ToolBarPlus")
   Point send_to_user_point{0, 0};  // the send-to-user button in toolbar client coordinates; (-1, -1): not found
 
+  // An initialisation found the chat input and the toolbar: messages can be sent.
+  bool known() const { return chat_input != 0 && toolbar != 0; }
+
   friend bool operator==(const ImWindows&, const ImWindows&) = default;
 };
 

@@ -50,4 +50,11 @@ void close_window_if_any(WindowSystem& ws, WindowHandle window) {
   if (ws.is_window(window)) ws.post_message(window, kWmClose, 0, 0);
 }
 
+bool windows_alive(WindowSystem& ws, std::initializer_list<WindowHandle> windows) {
+  for (WindowHandle w : windows) {
+    if (!ws.is_window(w)) return false;
+  }
+  return true;
+}
+
 }  // namespace varnel::im

@@ -1,6 +1,7 @@
 #pragma once
 // Mouse clicks and closing, as window messages posted to another program's windows.
 
+#include <initializer_list>
 #include <optional>
 
 #include "im/window_system.h"
@@ -21,5 +22,8 @@ void post_click(WindowSystem& ws, WindowHandle window, std::optional<int> x, std
 
 // Posts WM_CLOSE to `window` when it is a window.
 void close_window_if_any(WindowSystem& ws, WindowHandle window);
+
+// Whether every one of `windows` is still a window.
+bool windows_alive(WindowSystem& ws, std::initializer_list<WindowHandle> windows);
 
 }  // namespace varnel::im

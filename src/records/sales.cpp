@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kSalesFrom = " from 商品名表,出售记录表 where ";
 constexpr const char* kJoinItem = "出售记录表.商品名ID=商品名表.ID";
 
+bool ranged(const SalesSearch& search) { return search.from && search.to; }
+
 // The search's condition and its values; nothing when the column is not one the combo offers.
 std::optional<std::string> condition(const SalesSearch& search, store::DbParams& params) {
   std::string where;
@@ -21,7 +23,7 @@ std::optional<std::string> condition(const SalesSearch& search, store::DbParams&
     where += "出售记录表." + search.column + "=?";
     params.push_back(store::db_text(search.text));
   }
-  if (search.from && search.to) {
+  if (ranged(search)) {
     // ISO dates compare as text, so the range is read off the date index.
     if (!where.empty()) where += " and ";
     where += "出售记录表.发货日期>=? and 出售记录表.发货日期<=?";
@@ -29,6 +31,13 @@ std::optional<std::string> condition(const SalesSearch& search, store::DbParams&
     params.push_back(store::db_text(*search.to));
   }
   return where.empty() ? std::string(kJoinItem) : "(" + where + ") and " + kJoinItem;
+}
+
+// A day range is listed by delivery day, then in the order recorded: the date index returns that order, so
+// any page of the range is a seek away, where the order recorded alone would sort the whole range first.
+// Sales are recorded as they are delivered, so the two orders agree unless the clock was set back.
+std::string order_of(const SalesSearch& search) {
+  return ranged(search) ? " order by 出售记录表.发货日期,出售记录表.ID" : " order by 出售记录表.ID";
 }
 
 // "2026-12-11" as the date text "2026年12月11日"; another form stays as it is.
@@ -58,10 +67,11 @@ SalesListing list_sales(store::DbRecordset& rs, const SalesSearch& search, int p
   store::DbParams params;
   const std::optional<std::string> where = condition(search, params);
   if (!where ||
-      !rs.open_paged(
-          std::string("select 出售记录表.ID as ID,商品名表.商品名称,出售记录表.订单编号,出售记录表.买家旺旺") +
-              kSalesFrom + *where + " order by 出售记录表.ID",
-          params, "ID")) {
+      !rs.open_paged(std::string("select 出售记录表.ID as ID,出售记录表.发货日期 as 发货日期,商品名表."
+                                 "商品名称,出售记录表.订单编号,出售记录表.买家旺旺") +
+                         kSalesFrom + *where + order_of(search),
+                     params,
+                     ranged(search) ? std::vector<std::string>{"发货日期", "ID"} : std::vector<std::string>{"ID"})) {
     rs.close();
     return listing;
   }
@@ -107,6 +117,7 @@ SaleDetails sale_details(store::DbRecordset& rs, const std::string& order_number
       rs.read_text("发货日期", date);
       rs.read_text("发货时间", time);
       details.delivered = written_date(date) + time;
+      details.has_card_key = true;
     }
   }
   rs.close();
@@ -169,7 +180,7 @@ std::optional<long long> export_sales(store::DbRecordset& rs, const SalesSearch&
   if (!where || !rs.open(std::string("select 出售记录表.订单编号,商品名表.商品名称,出售记录表.买家旺旺,出售记录表."
                                      "发货日期,出售记录表.发货时间,出售记录表.状态,卡密表.帐号") +
                              " from 商品名表,出售记录表 left join 卡密表 on 出售记录表.卡密ID=卡密表.ID where " +
-                             *where + " order by 出售记录表.ID",
+                             *where + order_of(search),
                          params))
     return std::nullopt;
   std::string line = "\xEF\xBB\xBF订单编号,商品名称,买家旺旺,发货日期,发货时间,状态,卡密帐号\r\n";

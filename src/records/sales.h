@@ -39,8 +39,9 @@ struct SalesListing {
   PageShown shown;  // 0 of 0 when the search failed
 };
 
-// One page of the sales that `search` finds, in the order they were recorded, with the page size in force
-// on `rs`. Sales whose item row is missing are left out. `rs` is closed afterwards.
+// One page of the sales that `search` finds, in the order they were recorded (a day range: by day, then in
+// the order recorded), with the page size in force on `rs`. Sales whose item row is missing are left out. `rs` is
+// closed afterwards.
 SalesListing list_sales(store::DbRecordset& rs, const SalesSearch& search, int page);
 
 inline constexpr const char* kNotDeliveredBySystem = "非系统发货";
@@ -51,7 +52,8 @@ struct SaleDetails {
   std::string state;
   std::string account;
   std::string password;
-  std::string delivered;  // the date text followed directly by the time text
+  std::string delivered;      // the date text followed directly by the time text
+  bool has_card_key = false;  // the sale records a card key, and its account and password were read
 };
 // The first sale of `order_number` with its item and card key; a sale without a card key shows
 // kNotDeliveredBySystem for the key and the delivery time. Fields that cannot be read stay empty.
@@ -65,7 +67,7 @@ struct DayCount {
 std::optional<std::vector<DayCount>> sales_per_day(store::DbRecordset& rs, const text::LocalTime& today, int days = 30);
 
 // Every sale `search` finds, as CSV (UTF-8 with a byte-order mark, RFC 4180 quoting, CR LF): a header row,
-// then one row per sale in the order recorded. The number of sales written, nothing when the statement
+// then one row per sale in the order of the listing. The number of sales written, nothing when the statement
 // failed or the stream went bad.
 std::optional<long long> export_sales(store::DbRecordset& rs, const SalesSearch& search, std::ostream& out);
 

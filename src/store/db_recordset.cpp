@@ -70,15 +70,15 @@ bool DbRecordset::prepare_and_step(const std::string& sql, const DbParams& param
   return true;
 }
 
-bool DbRecordset::open_paged(const std::string& sql, const DbParams& params, const std::string& key) {
+bool DbRecordset::open_paged(const std::string& sql, const DbParams& params, std::vector<std::string> keys) {
   if (!open(sql, params)) return false;
-  paging_key_ = key;
+  paging_keys_ = std::move(keys);
   return true;
 }
 
 bool DbRecordset::open(const std::string& statement, const DbParams& params) {
   close();
-  paging_key_.clear();
+  paging_keys_.clear();
   affected_count_ = -1;
   std::string sql(trim_statement(statement));
   if (!is_selection(sql)) {
@@ -98,23 +98,28 @@ bool DbRecordset::open(const std::string& statement, const DbParams& params) {
 const DbRecordset::PageIndex& DbRecordset::page_index() {
   const DataVersion version = connection_->data_version();
   PageIndex& index = page_index_;
-  if (index.read && index.sql == sql_ && index.params == params_ && index.key == paging_key_ &&
+  if (index.read && index.sql == sql_ && index.params == params_ && index.keys == paging_keys_ &&
       index.page_size == page_size_ && index.data_version == version)
     return index;
-  index = PageIndex{sql_, params_, paging_key_, page_size_, version, false, 0, {}};
+  index = PageIndex{sql_, params_, paging_keys_, page_size_, version, false, 0, {}};
   sqlite3_stmt* stmt = nullptr;
-  std::string sql = "SELECT \"" + paging_key_ + "\" FROM (" + sql_ + ")";
+  std::string columns;
+  for (const std::string& key : paging_keys_) columns += (columns.empty() ? "\"" : ",\"") + key + "\"";
+  std::string sql = "SELECT " + columns + " FROM (" + sql_ + ")";
   int rc = SQLITE_ERROR;
   if (connection_->is_open() &&
       sqlite3_prepare_v2(connection_->handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
       bind_params(stmt, params_)) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       if (index.count++ % page_size_ != 0) continue;
-      if (sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
-        index.first_keys.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, 0)));
-      else
-        index.first_keys.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                                                  static_cast<size_t>(sqlite3_column_bytes(stmt, 0))));
+      DbParams& first = index.first_keys.emplace_back();
+      for (int i = 0; i < static_cast<int>(paging_keys_.size()); ++i) {
+        if (sqlite3_column_type(stmt, i) == SQLITE_INTEGER)
+          first.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+        else
+          first.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                         static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+      }
     }
   }
   sqlite3_finalize(stmt);
@@ -124,7 +129,7 @@ const DbRecordset::PageIndex& DbRecordset::page_index() {
 
 int DbRecordset::record_count() {
   if (!stmt_) return 0;
-  if (!paging_key_.empty()) {
+  if (!paging_keys_.empty()) {
     const PageIndex& index = page_index();
     if (!index.read) {
       failed_ = true;
@@ -202,6 +207,19 @@ bool DbRecordset::read_int(const std::string& column, long long& value) const {
 
 namespace {
 
+// The rows from `first` on in the order of `keys`: k1 > a1 OR (k1 = a1 AND (k2 > a2 OR ...)), the last key
+// compared with >=. Each value is one numbered parameter, used in both places, so that SQLite folds
+// "k > a OR k = a" into "k >= a": the seek then starts at the page on the keys' index even when the
+// selection has a lower bound of its own on the first key.
+std::string from_keys(const std::vector<std::string>& keys, const DbParams& first, size_t i, DbParams& params) {
+  const std::string key = "\"" + keys[i] + "\"";
+  params.push_back(first[i]);
+  std::string value = "?";
+  value += std::to_string(params.size());
+  if (i + 1 == keys.size()) return key + " >= " + value;
+  return key + " > " + value + " OR (" + key + " = " + value + " AND (" + from_keys(keys, first, i + 1, params) + "))";
+}
+
 int pages_of(int rows, int page_size) {
   if (rows < 0) return -1;
   return static_cast<int>((static_cast<long long>(rows) + page_size - 1) / page_size);
@@ -224,7 +242,7 @@ int DbRecordset::go_to_page(std::optional<int> page) {
   DbParams params = params_;
   std::string sql;
   int target = 0;
-  if (paging_key_.empty()) {
+  if (paging_keys_.empty()) {
     const int pages = page_count();
     if (pages < 0) return fail();
     target = std::min(*page, pages);
@@ -238,8 +256,7 @@ int DbRecordset::go_to_page(std::optional<int> page) {
     if (!index.read) return fail();
     target = std::min(*page, static_cast<int>(index.first_keys.size()));
     if (target < 1) return current_page_;
-    params.push_back(index.first_keys[target - 1]);
-    sql = "SELECT * FROM (" + sql_ + ") WHERE \"" + paging_key_ + "\" >= ?";
+    sql = "SELECT * FROM (" + sql_ + ") WHERE " + from_keys(paging_keys_, index.first_keys[target - 1], 0, params);
   }
   const std::optional<int> count = count_;
   if (!prepare_and_step(sql, params)) return fail();

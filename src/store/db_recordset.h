@@ -24,11 +24,15 @@ class DbRecordset {
 
   void attach(DbConnection& connection);
   bool open(const std::string& sql, const DbParams& params = {});
-  // A selection listed page by page. `key` names a unique column of the result whose ascending order
-  // the statement returns its rows in ("... order by 卡密表.ID" with key "ID"). Pages are then reached
-  // through an index of each page's first key instead of counting rows off from the start, and the
-  // index is kept for the next listing until the data or the page size changes.
-  bool open_paged(const std::string& sql, const DbParams& params, const std::string& key);
+  // A selection listed page by page. `keys` name columns of the result that together are unique, never
+  // null, and whose ascending order (first key first) the statement returns its rows in ("... order by
+  // 卡密表.ID" with the key "ID"). Pages are then reached through an index of each page's first keys
+  // instead of counting rows off from the start, and the index is kept for the next listing until the
+  // data or the page size changes. A page starts with a seek the keys' index can serve.
+  bool open_paged(const std::string& sql, const DbParams& params, std::vector<std::string> keys);
+  bool open_paged(const std::string& sql, const DbParams& params, const std::string& key) {
+    return open_paged(sql, params, std::vector<std::string>{key});
+  }
   bool is_open() const { return stmt_ != nullptr; }
   bool close();
   // The result could not be read: its open, a move, its count or its page index failed. A failed result
@@ -62,12 +66,12 @@ class DbRecordset {
   struct PageIndex {
     std::string sql;
     DbParams params;
-    std::string key;
+    std::vector<std::string> keys;
     int page_size = 0;
     DataVersion data_version;
     bool read = false;  // false when the rows could not all be read; such an index is never reused
     int count = 0;
-    std::vector<DbValue> first_keys;  // the key of each page's first row
+    std::vector<DbParams> first_keys;  // the keys of each page's first row
   };
 
   bool prepare_and_step(const std::string& sql, const DbParams& params);
@@ -84,7 +88,7 @@ class DbRecordset {
   bool failed_ = false;
   std::string sql_;
   DbParams params_;
-  std::string paging_key_;
+  std::vector<std::string> paging_keys_;
   PageIndex page_index_;
   std::optional<int> count_;
   int page_size_ = 10;

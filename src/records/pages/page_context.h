@@ -5,9 +5,13 @@
 #include <string>
 
 #include "delivery/app_state.h"
+#include "im/cancel_token.h"
+#include "im/im_windows.h"
+#include "im/window_system.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
 #include "text/date_text.h"
+#include "text/timing.h"
 #include "ui/dialogs.h"
 
 namespace varnel::records {
@@ -23,6 +27,13 @@ struct PageContext {
   std::string run_dir;
   ui::Dialogs& dialogs;
   text::Clock clock = text::system_clock();  // the time stamped on what a page adds
+  // The IM client, for a page that sends a buyer a message as a delivery does: the desktop it runs on (none:
+  // no IM client), the windows of its last initialisation, the waits' lengths, and the token that ends the
+  // waits at exit (none: they run their length).
+  im::WindowSystem* window_system = nullptr;
+  std::function<im::ImWindows()> im_windows = {};
+  Timing timing = {};
+  const im::CancelToken* waits = nullptr;
 };
 
 }  // namespace varnel::records

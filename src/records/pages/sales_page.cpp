@@ -1,13 +1,12 @@
 #include "records/pages/sales_page.h"
 
-#include <QDialog>
 #include <QVBoxLayout>
 #include <fstream>
 
 #include "records/pages/list_pager_controls.h"
+#include "records/pages/sale_details_window.h"
 #include "records/pages/sales_chart.h"
 #include "ui/list_view.h"
-#include "ui_sale_details_window.h"
 #include "ui_sales_page.h"
 
 namespace varnel::records {
@@ -75,25 +74,9 @@ void SalesPage::show_details() {
   const std::string order = item->text(kOrderColumn).toStdString();
   store::DbRecordset details_rs;
   details_rs.attach(context_.db);
-  const SaleDetails details = sale_details(details_rs, order);
 
-  auto* window = new QDialog(this);
+  auto* window = new SaleDetailsWindow(context_, order, sale_details(details_rs, order), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
-  Ui::SaleDetailsWindow form;
-  form.setupUi(window);
-  window->setFixedSize(window->size());
-  const auto show = [](QLabel* label, const std::string& text) {
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromStdString(text));
-  };
-  show(form.订单号标签, order);
-  show(form.买家旺旺标签, details.buyer);
-  form.商品名称编辑框->setPlainText(QString::fromStdString(details.item_name));
-  show(form.发货日期标签, details.delivered);
-  show(form.卡密帐号标签, details.account);
-  show(form.卡密密码标签, details.password);
-  show(form.状态标签, details.state);
-  connect(form.记录关闭按钮, &QPushButton::clicked, window, &QDialog::close);
   window->open();
 }
 
