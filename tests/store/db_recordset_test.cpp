@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "store/db_recordset.h"
@@ -147,6 +148,34 @@ TEST_F(RecordsetTest, KeyedPagingFollowsChangesAndPageSizes) {
   int rows = 0;
   for (; !rs_.at_end(); rs_.move_next()) ++rows;
   EXPECT_EQ(rows, 6);  // the rest of the result from that page on
+}
+
+TEST_F(RecordsetTest, KeyedPagingOnTwoKeysStartsPagesWithinATieOfTheFirst) {
+  // Accounts acc1..acc10 on items 3, 1, 2, 1, 3, 2, 1, 3, 2, 1: by item, then ID, with a bound of the
+  // statement's own on the first key.
+  insert_keys(10);
+  const int items[] = {3, 1, 2, 1, 3, 2, 1, 3, 2, 1};
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(db_.execute("UPDATE 卡密表 SET 商品名ID=? WHERE ID=?", {db_int(items[i]), db_int(i + 1)}));
+  rs_.page_size(3);
+  auto page = [&](int n) {
+    EXPECT_TRUE(rs_.open_paged("select ID, 商品名ID, 帐号 from 卡密表 where 商品名ID>=? order by 商品名ID, ID",
+                               {db_int(1)}, std::vector<std::string>{"商品名ID", "ID"}));
+    EXPECT_EQ(rs_.go_to_page(n), std::min(n, 4));
+    std::string rows;
+    for (int i = 0; i < 3 && !rs_.at_end(); ++i, rs_.move_next()) {
+      std::string account;
+      rs_.read_text("帐号", account);
+      rows += account + " ";
+    }
+    return rows;
+  };
+  EXPECT_EQ(page(1), "acc2 acc4 acc7 ");
+  EXPECT_EQ(page(2), "acc10 acc3 acc6 ");
+  EXPECT_EQ(page(3), "acc9 acc1 acc5 ");
+  EXPECT_EQ(page(4), "acc8 ");
+  EXPECT_EQ(page(9), "acc8 ");
+  EXPECT_EQ(rs_.page_count(), 4);
 }
 
 // abs() of the smallest integer is an error that SQLite raises only when it reaches that row, so a result
