@@ -74,7 +74,6 @@ void SalesPage::show_details() {
   const std::string order = item->text(kOrderColumn).toStdString();
   store::DbRecordset details_rs;
   details_rs.attach(context_.db);
-
   auto* window = new SaleDetailsWindow(context_, order, sale_details(details_rs, order), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->open();
