@@ -13,7 +13,8 @@ using namespace varnel::store;
 
 TEST(ShippedDatabase, HoldsTheFiveTablesAndTheDefaultAccount) {
   DbConnection db;
-  ASSERT_TRUE(db.open(VARNEL_SHIPPED_DB, kDatabasePassword));
+  // Read only: opening for writing would add tables to the build's shipped file that other tests copy.
+  ASSERT_TRUE(db.open_read_only(VARNEL_SHIPPED_DB, kDatabasePassword));
   DbRecordset rs;
   rs.attach(db);
   for (const char* table : {"用户表", "商品名表", "卡密表", "出售记录表", "黑名单表"}) {
