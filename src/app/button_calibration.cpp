@@ -1,23 +1,9 @@
 #include "app/button_calibration.h"
 
-#include <QImage>
-
 #include "im/button_picture.h"
+#include "ui/screen_image.h"
 
 namespace varnel::app {
-namespace {
-
-QImage image_of(const im::ScreenPixels& shown) {
-  QImage image(shown.width, shown.height, QImage::Format_RGB32);
-  for (int y = 0; y < shown.height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < shown.width; ++x)
-      line[x] = 0xFF000000u | shown.pixels[static_cast<size_t>(y) * shown.width + x];
-  }
-  return image;
-}
-
-}  // namespace
 
 ButtonCalibration::ButtonCalibration(im::WindowSystem& ws, std::string run_dir, im::LogFn log, ui::Dialogs& dialogs)
     : ws_(ws), run_dir_(std::move(run_dir)), log_(std::move(log)), dialogs_(dialogs) {}
@@ -27,7 +13,7 @@ bool ButtonCalibration::run(QWidget* parent) {
   if (shown.pixels.empty()) return fail(parent, "无法读取鼠标指针处的屏幕图片。");
   if (!dialogs_.ask_with_picture(parent,
                                  "左边是鼠标指针处的图片。这是旺旺的\"指定发送\"按钮吗?\n选\"是\"保存为旺旺按钮图片。",
-                                 image_of(shown))) {
+                                 ui::screen_image(shown))) {
     return false;
   }
   if (!im::save_button_picture(run_dir_, shown)) {

@@ -1,9 +1,27 @@
 #include "store/schema.h"
 
+#include <cstddef>
+
 #include "store/db_connection.h"
 #include "store/password_hash.h"
 
 namespace varnel::store {
+namespace {
+
+// All of them or none.
+template <std::size_t N>
+bool execute_all(DbConnection& db, const char* const (&statements)[N]) {
+  if (!db.begin_transaction()) return false;
+  for (const char* sql : statements) {
+    if (!db.execute(sql)) {
+      db.rollback_transaction();
+      return false;
+    }
+  }
+  return db.commit_transaction();
+}
+
+}  // namespace
 
 bool has_program_tables(DbConnection& db) {
   // Reading a row also reaches each table's pages, which the names in the schema alone would not.
@@ -30,14 +48,7 @@ bool ensure_delivery_journal(DbConnection& db) {
       "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中卡密 ON 发货日志表 (卡密ID) WHERE 状态 = '发货中'",
       "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中订单 ON 发货日志表 (订单编号) WHERE 状态 = '发货中'",
   };
-  if (!db.begin_transaction()) return false;
-  for (const char* sql : statements) {
-    if (!db.execute(sql)) {
-      db.rollback_transaction();
-      return false;
-    }
-  }
-  return db.commit_transaction();
+  return execute_all(db, statements);
 }
 
 bool create_schema(DbConnection& db) {
@@ -63,14 +74,7 @@ bool create_schema(DbConnection& db) {
       "CREATE TABLE 黑名单表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 黑名单 TEXT, 加入日期 TEXT, 加入时间 TEXT)",
       "CREATE INDEX 黑名单表_黑名单 ON 黑名单表 (黑名单)",
   };
-  if (!db.begin_transaction()) return false;
-  for (const char* sql : statements) {
-    if (!db.execute(sql)) {
-      db.rollback_transaction();
-      return false;
-    }
-  }
-  return db.commit_transaction();
+  return execute_all(db, statements);
 }
 
 bool make_shipped_database(const std::string& path) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCursor>
-#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMetaObject>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "im/find_top_window.h"
+#include "ui/screen_image.h"
 
 namespace varnel::sandbox {
 namespace {
@@ -25,16 +25,6 @@ QString as_shown(const std::string& text) {
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return shown;
-}
-
-QImage to_image(const ScreenPixels& shown) {
-  QImage image(shown.width, shown.height, QImage::Format_RGB32);
-  for (int y = 0; y < shown.height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < shown.width; ++x)
-      line[x] = 0xFF000000u | shown.pixels[static_cast<size_t>(y) * shown.width + x];
-  }
-  return image;
 }
 
 }  // namespace
@@ -93,8 +83,8 @@ void SimImView::refresh() {
   } else {
     if (auto rect = desktop_.screen_rect(chat->toolbar)) {
       shown_toolbar_ = rect;
-      toolbar_->setPixmap(
-          QPixmap::fromImage(to_image(desktop_.capture_screen(rect->left, rect->top, rect->width(), rect->height()))));
+      toolbar_->setPixmap(QPixmap::fromImage(
+          ui::screen_image(desktop_.capture_screen(rect->left, rect->top, rect->width(), rect->height()))));
     }
     const std::string partner = client_.chat_partner(chat->chat);
     partner_->setText("聊天对象: " + (partner.empty() ? QString("(无)") : qt(partner)));
