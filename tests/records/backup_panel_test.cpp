@@ -71,6 +71,7 @@ TEST_F(BackupPanelTest, ABackupShowsItsLabelThenItsBoxLogLineAndTheList) {
   EXPECT_EQ(row(0), (std::vector<std::string>{"备份", today, elsewhere.str() + "/" + today + "数据\\data.mdb"}));
   // A list of records, not a tree: the first column's text starts at the column's edge, as in the other lists.
   EXPECT_EQ(list_->visualRect(list_->model()->index(0, 0)).left(), 0);
+  EXPECT_EQ(list_->topLevelItem(0)->toolTip(2).toStdString(), row(0)[2]);  // the path wider than its column
 }
 
 TEST_F(BackupPanelTest, ARestoreAsksForADatabaseFileAndTellsItsOutcome) {

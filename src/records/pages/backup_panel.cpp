@@ -88,6 +88,13 @@ void BackupPanel::finish(const char* box, const char* log_line) {
   load_backup_log();
 }
 
-void BackupPanel::load_backup_log() { ui::set_rows(list_, records::load_backup_log(context_.run_dir)); }
+void BackupPanel::load_backup_log() {
+  ui::set_rows(list_, records::load_backup_log(context_.run_dir));
+  // A folder's path is mostly wider than its column: the whole path shows on hover.
+  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = list_->topLevelItem(row);
+    item->setToolTip(2, item->text(2));
+  }
+}
 
 }  // namespace varnel::records
