@@ -60,8 +60,13 @@ int main(int argc, char** argv) {
     // run directory (it only reads the database, so the program may be running on it meanwhile). The core
     // application object tells the executable's folder, the run directory by default.
     QCoreApplication core(argc, argv);
-    const auto outcome = varnel::records::run_backup(run_directory(*cl), *cl->backup_folder, varnel::text::local_now());
-    if (outcome == varnel::records::BackupOutcome::done) return 0;
+    const auto today = varnel::text::local_now();
+    const auto outcome = varnel::records::run_backup(run_directory(*cl), *cl->backup_folder, today);
+    if (outcome == varnel::records::BackupOutcome::done) {
+      std::printf("%s: %s\n", varnel::records::outcome_texts(outcome).box,
+                  varnel::records::backup_copy_path(*cl->backup_folder, today).c_str());
+      return 0;
+    }
     std::fprintf(stderr, "varnel: %s\n", varnel::records::outcome_texts(outcome).box);
     return 1;
   }

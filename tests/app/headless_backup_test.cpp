@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 struct ProgramRun {
   int status;
+  std::string output;
   std::string error;
 };
 
@@ -30,7 +31,8 @@ ProgramRun run_program(const QStringList& args) {
   EXPECT_TRUE(program.waitForStarted());
   // A hang guard, not a timing check.
   if (!program.waitForFinished(60000)) program.kill();
-  return {program.exitCode(), program.readAllStandardError().toStdString()};
+  return {program.exitCode(), program.readAllStandardOutput().toStdString(),
+          program.readAllStandardError().toStdString()};
 }
 
 TEST(HeadlessBackup, CopiesTheDatabaseWhileTheProgramHoldsItOpenAndRecordsIt) {
@@ -45,6 +47,7 @@ TEST(HeadlessBackup, CopiesTheDatabaseWhileTheProgramHoldsItOpenAndRecordsIt) {
       {"--run-dir", QString::fromStdString(run_dir.str()), "--backup", QString::fromStdString(folder.str())});
   EXPECT_EQ(run.status, 0) << run.error;
   const auto today = varnel::text::local_now();
+  EXPECT_EQ(run.output, "备份成功: " + varnel::records::backup_copy_path(folder.str(), today) + "\n");
   varnel::store::DbConnection copy;
   ASSERT_TRUE(copy.open(varnel::records::backup_copy_path(folder.str(), today), varnel::store::kDatabasePassword));
   EXPECT_TRUE(varnel::store::passes_integrity_check(copy));
