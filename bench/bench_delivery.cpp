@@ -6,6 +6,7 @@
 #include <string>
 
 #include "delivery/card_key_store.h"
+#include "delivery/compose.h"
 #include "delivery/delivery_engine.h"
 #include "market/market_login.h"
 #include "sandbox/im/sim_desktop.h"

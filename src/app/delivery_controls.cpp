@@ -20,11 +20,19 @@ std::vector<std::vector<std::string>> cells(const std::vector<delivery::OrderRow
   out.reserve(rows.size());
   for (const auto& r : rows) {
     if (retry_columns)
-      out.push_back({r.sequence, r.order_number, r.item_name, r.buyer_nick, r.status, r.attempts});
+      out.push_back({std::to_string(r.sequence), r.order_number, r.item_name, r.buyer_nick,
+                     delivery::status_text(r.status), std::to_string(r.attempts)});
     else
-      out.push_back({r.sequence, r.order_number, r.item_name, r.buyer_nick});
+      out.push_back({std::to_string(r.sequence), r.order_number, r.item_name, r.buyer_nick});
   }
   return out;
+}
+
+// The retry view lists the orders waiting for another delivery, then those waiting for their message.
+std::vector<delivery::OrderRow> waiting_rows(delivery::DeliveryEngine& engine) {
+  std::vector<delivery::OrderRow> rows = engine.retry_list().rows();
+  for (delivery::OrderRow& owed : engine.owed_messages().rows()) rows.push_back(std::move(owed));
+  return rows;
 }
 
 }  // namespace
@@ -45,9 +53,11 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
     QMetaObject::invokeMethod(
         this, [this] { show_state(false); }, Qt::QueuedConnection);
   });
-  watch(engine_->queue(), controls_.queue_view, false);
-  watch(engine_->retry_list(), controls_.retry_view, true);
-  watch(engine_->blacklist_records(), controls_.blacklist_view, false);
+  watch(engine_->queue(), controls_.queue_view, [this] { return engine_->queue().rows(); }, false);
+  watch(engine_->retry_list(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
+  watch(engine_->owed_messages(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
+  watch(engine_->blacklist_records(), controls_.blacklist_view, [this] { return engine_->blacklist_records().rows(); },
+        false);
 
   controls_.start_button->setCheckable(true);
   controls_.start_button->setIconSize(QSize(32, 32));
@@ -57,11 +67,12 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
 
 DeliveryControls::~DeliveryControls() { shutdown(); }
 
-void DeliveryControls::watch(delivery::OrderList& list, QTreeWidget* view, bool retry_columns) {
+void DeliveryControls::watch(delivery::OrderList& list, QTreeWidget* view,
+                             std::function<std::vector<delivery::OrderRow>()> rows, bool retry_columns) {
   // Changes come from the passes' threads; the view is refreshed on the window thread.
-  list.set_on_change([this, &list, view, retry_columns] {
+  list.set_on_change([this, view, rows, retry_columns] {
     QMetaObject::invokeMethod(
-        this, [&list, view, retry_columns] { ui::set_rows(view, cells(list.rows(), retry_columns)); },
+        this, [view, rows, retry_columns] { ui::set_rows(view, cells(rows(), retry_columns)); },
         Qt::QueuedConnection);
   });
 }

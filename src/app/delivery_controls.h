@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "delivery/delivery_engine.h"
 #include "im/im_windows.h"
@@ -49,7 +51,9 @@ class DeliveryControls : public QObject, public delivery::TimersPort {
 
  private:
   void show_state(bool running);
-  void watch(delivery::OrderList& list, QTreeWidget* view, bool retry_columns);
+  // Shows `rows` in the view whenever the list changes.
+  void watch(delivery::OrderList& list, QTreeWidget* view, std::function<std::vector<delivery::OrderRow>()> rows,
+             bool retry_columns);
 
   Controls controls_;
   ProgramContext& context_;

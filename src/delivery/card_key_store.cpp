@@ -7,6 +7,21 @@ namespace varnel::delivery {
 using store::db_int;
 using store::db_text;
 
+namespace {
+
+constexpr const char* kProgressTexts[] = {"已预留", "发货已提交", "待发消息", "消息已发送"};
+
+const char* progress_text(Progress p) { return kProgressTexts[static_cast<int>(p)]; }
+
+// Text that names no step (a row written by hand) counts as posted: a consignment may have been sent.
+Progress progress_of(const std::string& text) {
+  for (int i = 0; i < static_cast<int>(std::size(kProgressTexts)); ++i)
+    if (text == kProgressTexts[i]) return static_cast<Progress>(i);
+  return Progress::posting;
+}
+
+}  // namespace
+
 bool CardKeyStore::ensure_open() {
   if (db_.is_open()) return true;
   if (!db_.open(path_, store::kDatabasePassword)) return false;
@@ -63,8 +78,8 @@ std::optional<long long> CardKeyStore::reserve(const CardKey& key, const std::st
                                                const std::string& item_name, const std::string& buyer_nick,
                                                const text::LocalTime& at) {
   if (!ensure_open()) return std::nullopt;
-  if (!db_.execute("INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间) "
-                   "VALUES (?, ?, ?, ?, ?, '发货中', ?)",
+  if (!db_.execute("INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间, 进度) "
+                   "VALUES (?, ?, ?, ?, ?, '发货中', ?, '已预留')",
                    {db_text(order_number), db_text(item_name), db_text(buyer_nick), db_int(key.item_id),
                     db_int(key.key_id), db_text(text::iso_date(at) + " " + text::time_text(at))}))
     return std::nullopt;
@@ -76,12 +91,62 @@ bool CardKeyStore::cancel(long long reservation) {
          db_.execute("UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID = ? AND 状态 = '发货中'", {db_int(reservation)});
 }
 
+bool CardKeyStore::set_progress(long long reservation, Progress progress) {
+  int changed = 0;
+  return ensure_open() &&
+         db_.execute("UPDATE 发货日志表 SET 进度 = ?, 消息失败次数 = 0 WHERE ID = ?",
+                     {db_text(progress_text(progress)), db_int(reservation)}, &changed) &&
+         changed == 1;
+}
+
+std::vector<OwedMessage> CardKeyStore::owed_messages() {
+  std::vector<OwedMessage> rows;
+  if (!ensure_open()) return rows;
+  if (rs_.open("SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, "
+               "卡密ID, 帐号, 密码, 消息失败次数 FROM 发货日志表 INDEXED BY 发货日志表_待发消息 "
+               "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 进度 = '待发消息' ORDER BY 发货日志表.ID")) {
+    for (; !rs_.at_end(); rs_.move_next()) {
+      OwedMessage m;
+      long long failures = 0;
+      rs_.read_int("日志ID", m.id);
+      rs_.read_text("订单编号", m.order_number);
+      rs_.read_text("商品名称", m.item_name);
+      rs_.read_text("买家旺旺", m.buyer_nick);
+      rs_.read_int("商品ID", m.key.item_id);
+      rs_.read_int("卡密ID", m.key.key_id);
+      rs_.read_text("帐号", m.key.account);
+      rs_.read_text("密码", m.key.password);
+      rs_.read_int("消息失败次数", failures);
+      m.failures = static_cast<int>(failures);
+      rows.push_back(std::move(m));
+    }
+  }
+  rs_.close();
+  return rows;
+}
+
+std::optional<int> CardKeyStore::note_message_failure(long long reservation) {
+  if (!ensure_open()) return std::nullopt;
+  int changed = 0;
+  if (!db_.execute("UPDATE 发货日志表 SET 消息失败次数 = 消息失败次数 + 1 WHERE ID = ? AND 进度 = '待发消息'",
+                   {db_int(reservation)}, &changed) ||
+      changed != 1)
+    return std::nullopt;
+  std::optional<int> count;
+  long long n = 0;
+  if (rs_.open("SELECT 消息失败次数 FROM 发货日志表 WHERE ID = ?", {db_int(reservation)}) && !rs_.at_end() &&
+      rs_.read_int("消息失败次数", n))
+    count = static_cast<int>(n);
+  rs_.close();
+  return count;
+}
+
 std::vector<Reservation> CardKeyStore::open_reservations() {
   std::vector<Reservation> rows;
   if (!ensure_open()) return rows;
   // Every pass asks, so only the index of open deliveries is read, never the journal's history.
   if (rs_.open("SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, "
-               "卡密ID, 帐号, 密码 FROM 发货日志表 INDEXED BY 发货日志表_发货中订单 "
+               "卡密ID, 帐号, 密码, 进度 FROM 发货日志表 INDEXED BY 发货日志表_发货中订单 "
                "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 状态 = '发货中' ORDER BY 发货日志表.ID")) {
     for (; !rs_.at_end(); rs_.move_next()) {
       Reservation r;
@@ -93,6 +158,9 @@ std::vector<Reservation> CardKeyStore::open_reservations() {
       rs_.read_int("卡密ID", r.key.key_id);
       rs_.read_text("帐号", r.key.account);
       rs_.read_text("密码", r.key.password);
+      std::string progress;
+      rs_.read_text("进度", progress);
+      r.progress = progress_of(progress);
       rows.push_back(std::move(r));
     }
   }
@@ -125,6 +193,11 @@ bool CardKeyStore::write_sale(const CardKey& key, long long reservation, const s
   return db_.execute("UPDATE 发货日志表 SET 状态 = '已发货' WHERE ID = ? AND 状态 = '发货中'", {db_int(reservation)},
                      &changed) &&
          changed == 1;
+}
+
+bool note_message_sent_by_hand(store::DbConnection& db, const std::string& order_number) {
+  return db.execute("UPDATE 发货日志表 SET 进度 = '消息已发送' WHERE 订单编号 = ? AND 进度 = '待发消息'",
+                    {db_text(order_number)});
 }
 
 void CardKeyStore::close() {

@@ -27,6 +27,14 @@ struct CardKey {
   std::string password;
 };
 
+// How far a delivery got, each step committed before the one it guards.
+enum class Progress {
+  reserved,      // the key is the order's; nothing was asked of the marketplace
+  posting,       // the consignment is being posted or was posted: the order may be shipped
+  shipped,       // shipped; the message with the key is owed to the buyer
+  message_sent,  // the buyer has the message
+};
+
 // An open row of the delivery journal: the key is this order's until the row is closed or cancelled.
 struct Reservation {
   long long id = 0;
@@ -34,6 +42,17 @@ struct Reservation {
   std::string item_name;
   std::string buyer_nick;
   CardKey key;
+  Progress progress = Progress::reserved;
+};
+
+// A shipped order whose buyer is not known to have the message with its key.
+struct OwedMessage {
+  long long id = 0;  // the journal row
+  std::string order_number;
+  std::string buyer_nick;
+  std::string item_name;
+  CardKey key;
+  int failures = 0;  // failed tries in a row
 };
 
 class CardKeyStore {
@@ -52,6 +71,12 @@ class CardKeyStore {
                                    const std::string& buyer_nick, const text::LocalTime& at);
   // Nothing was shipped: the key is free again.
   bool cancel(long long reservation);
+  // Commits the delivery's next step; false when it could not be written (the step must not follow then).
+  bool set_progress(long long reservation, Progress progress);
+  // The messages owed, oldest first; empty when there are none or the database cannot be read.
+  std::vector<OwedMessage> owed_messages();
+  // One more failed try of an owed message; the count in a row afterwards, or none when it was not written.
+  std::optional<int> note_message_failure(long long reservation);
   // The deliveries that have not ended, oldest first; empty when there are none or the database cannot be read.
   std::vector<Reservation> open_reservations();
   // Marks the key used, inserts the sale and closes the reservation in one transaction. False, with nothing
@@ -70,5 +95,9 @@ class CardKeyStore {
   store::DbConnection db_;
   store::DbRecordset rs_;
 };
+
+// The message of the order went out by hand ("重新发送"): nothing is owed to its buyer any more. False when
+// that could not be written.
+bool note_message_sent_by_hand(store::DbConnection& db, const std::string& order_number);
 
 }  // namespace varnel::delivery

@@ -1,4 +1,4 @@
-#include "delivery/delivery_engine.h"
+#include "delivery/compose.h"
 
 namespace varnel::delivery {
 namespace {

@@ -1,7 +1,6 @@
 #include "delivery/deliver_order.h"
 
-#include "im/buyer_chat.h"
-#include "im/window_actions.h"
+#include "delivery/compose.h"
 #include "market/consignment.h"
 #include "market/http_engine.h"
 #include "market/url_text.h"
@@ -9,8 +8,6 @@
 
 namespace varnel::delivery {
 namespace {
-
-enum class Consigned { shipped, order_gone, refused };
 
 std::optional<std::string> trade_id_of(const std::string& order_number) {
   // The encoded number has no spaces left to trim. The POST goes to the same encoded address as the GET, so
@@ -24,23 +21,42 @@ std::string fetch_consign_page(const DeliveryContext& with, const std::string& t
   market::HttpOptions fetch;
   fetch.cancel = &with.exiting;
   fetch.ca_file = with.endpoints.ca_file;
-  return market::http_fetch(market::consign_page_address(trade_id, with.endpoints), fetch, with.timing);
-}
-
-Consigned consign(const DeliveryContext& with, const std::string& order_number) {
-  const std::optional<std::string> trade_id = trade_id_of(order_number);
-  if (!trade_id) return Consigned::refused;
-  const std::string page = fetch_consign_page(with, *trade_id);
-  if (with.exiting) return Consigned::refused;
-  if (market::consign_page_unknown_order(page)) return Consigned::order_gone;
-  return market::consign_dummy(*trade_id, text::until_nul(page), with.endpoints, with.timing) ? Consigned::shipped
-                                                                                              : Consigned::refused;
+  return market::http_fetch(market::consign_page_address(trade_id, with.endpoints), fetch, with.chat.timing);
 }
 
 DeliveryResult end_unshipped(const DeliveryContext& with, std::optional<long long> reservation,
                              DeliveryOutcome outcome) {
   if (reservation) with.store.cancel(*reservation);
   return {outcome};
+}
+
+void tell(const DeliveryContext& with, DeliveryStep step) {
+  if (with.on_step) with.on_step(step);
+}
+
+// From the consign page to the marketplace's answer (delivered: it confirmed the shipment); the reservation is
+// open throughout.
+DeliveryOutcome consign(const DeliveryContext& with, const std::string& order_number, long long reservation) {
+  const std::optional<std::string> trade_id = trade_id_of(order_number);
+  if (!trade_id) return DeliveryOutcome::consign_failed;
+  const std::string page = fetch_consign_page(with, *trade_id);
+  if (with.exiting) return DeliveryOutcome::abandoned;
+  if (market::consign_page_unknown_order(page)) return DeliveryOutcome::order_gone;
+  // No page at all: a form without its token and fields cannot ship anything, so nothing is posted.
+  if (page.empty()) return DeliveryOutcome::consign_failed;
+  // From here on the order may be shipped, whatever is heard back: a kill or a lost answer is settled by
+  // the consign page, and a gone page then means shipped by us, not closed by the buyer.
+  if (!with.store.set_progress(reservation, Progress::posting)) return DeliveryOutcome::consign_failed;
+  tell(with, DeliveryStep::posting);
+  switch (market::consign_dummy(*trade_id, text::until_nul(page), with.endpoints, with.chat.timing)) {
+    case market::ConsignAnswer::shipped:
+      return DeliveryOutcome::delivered;
+    case market::ConsignAnswer::refused:
+      return DeliveryOutcome::consign_failed;
+    case market::ConsignAnswer::unknown:
+      return DeliveryOutcome::consign_unknown;
+  }
+  return DeliveryOutcome::consign_unknown;
 }
 
 }  // namespace
@@ -65,38 +81,38 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
     if (!picked) return {DeliveryOutcome::no_stock};
   }
   const CardKey& key = reserved ? reserved->key : *picked;
-  const std::string text = compose_delivery_message(with.message_template, key.account, key.password);
 
-  if (im::open_buyer_chat(with.ws, with.im, order.buyer_nick, with.timing, with.waits) ==
-      im::ChatOutcome::verification_required)
-    return end_unshipped(with, reservation, DeliveryOutcome::verification_required);
-  // Past this point the order gets shipped; exit and a closed IM client must stop it before, never after.
+  switch (open_chat(with.chat, order.buyer_nick)) {
+    case ChatResult::verification_required:
+      return end_unshipped(with, reservation, DeliveryOutcome::verification_required);
+    case ChatResult::abandoned:
+      return end_unshipped(with, reservation, DeliveryOutcome::abandoned);
+    case ChatResult::im_closed:
+      return end_unshipped(with, reservation, DeliveryOutcome::im_closed);
+    case ChatResult::done:
+      break;
+  }
+  // Past this point the order gets shipped; exit must stop it before, never after.
   if (with.exiting) return end_unshipped(with, reservation, DeliveryOutcome::abandoned);
-  if (!im::windows_alive(with.ws, {with.im.toolbar, with.im.chat_input, with.im.send_pane}))
-    return end_unshipped(with, reservation, DeliveryOutcome::im_closed);
   // The reservation is committed before anything is asked of the marketplace: a kill from here on leaves a
-  // row that the next start settles by the order's consign page, and no other order can pick the key.
+  // row that the next pass settles by the order's consign page, and no other order can pick the key.
   if (!reservation)
     reservation = with.store.reserve(key, order.order_number, order.item_name, order.buyer_nick, with.clock());
   if (!reservation) return {DeliveryOutcome::consign_failed};
-  if (with.on_step) with.on_step(DeliveryStep::consigning);
-  switch (consign(with, order.order_number)) {
-    case Consigned::order_gone:
-      return end_unshipped(with, reservation, DeliveryOutcome::order_gone);
-    case Consigned::refused:
-      return end_unshipped(with, reservation, DeliveryOutcome::consign_failed);
-    case Consigned::shipped:
-      break;
-  }
-  if (with.on_step) with.on_step(DeliveryStep::consigned);
+  tell(with, DeliveryStep::consigning);
+  const DeliveryOutcome consigned = consign(with, order.order_number, *reservation);
+  if (consigned == DeliveryOutcome::consign_unknown) return {consigned};
+  if (consigned != DeliveryOutcome::delivered) return end_unshipped(with, reservation, consigned);
 
-  // The key is this buyer's from here on, so it is recorded even when the message cannot go out. A window
-  // that is gone right after the send may have taken the message with it: the operator is asked to send it.
-  const bool can_send = im::windows_alive(with.ws, {with.im.chat_input, with.im.send_pane});
-  if (can_send) im::send_chat_message(with.ws, with.im, text);
-  const bool sent = can_send && im::windows_alive(with.ws, {with.im.chat_input, with.im.send_pane});
-
-  // A sale that cannot be recorded leaves the reservation open: the next start records it.
+  // The key is this buyer's from here on: the message is owed until it is known to have gone out, and the
+  // sale is recorded either way.
+  with.store.set_progress(*reservation, Progress::shipped);
+  tell(with, DeliveryStep::consigned);
+  const bool sent =
+      send_in_chat(with.chat, compose_delivery_message(with.message_template, key.account, key.password)) ==
+      ChatResult::done;
+  if (sent) with.store.set_progress(*reservation, Progress::message_sent);
+  // A sale that cannot be recorded leaves the reservation open: a later pass records it.
   const bool recorded = with.store.record_sale(key, *reservation, order.order_number, order.buyer_nick, with.clock());
   return {recorded ? DeliveryOutcome::delivered : DeliveryOutcome::not_recorded, sent};
 }

@@ -3,7 +3,9 @@
 //
 // Passes: detection (sold-items page -> queue), delivery (queue head -> buyer), resend (retry head -> buyer).
 // Each runs on a worker thread of its own, holds state.delivery_lock for its whole work, and re-arms its
-// timer through the TimersPort when it ends. The engine never touches a widget.
+// timer through the TimersPort when it ends. Every delivery or resend pass first settles the deliveries left
+// open in the journal and sends the messages owed to buyers of shipped orders. The engine never touches a
+// widget.
 
 #include <atomic>
 #include <functional>
@@ -16,6 +18,7 @@
 
 #include "delivery/app_state.h"
 #include "delivery/card_key_store.h"
+#include "delivery/delivery_outcome.h"
 #include "delivery/delivery_ports.h"
 #include "delivery/delivery_step.h"
 #include "delivery/order_list.h"
@@ -33,21 +36,6 @@ class WindowSystem;
 
 namespace varnel::delivery {
 
-enum class DeliveryOutcome {
-  no_stock,               // nothing outside the database read
-  verification_required,  // the chat was attempted; nothing sent, nothing consigned
-  consign_failed,         // the marketplace did not confirm; nothing sent, nothing recorded
-  order_gone,             // the consign page says the order does not exist (closed, refunded): nothing consigned
-  delivered,              // consigned, card key marked used and sale recorded (the message may have failed)
-  im_closed,              // the IM windows were gone before consigning: nothing consigned
-  not_recorded,           // consigned and the key handed out, but marking it used or the sale failed
-  abandoned,              // exit came before consigning: the order is untouched
-};
-enum class PassMode { queue = 1, resend = 2 };
-
-// A refused consignment keeps its order at the head of its list for this many passes in a row; then the
-// order is filed for a resend so that the orders behind it go on.
-inline constexpr int kRefusalsBeforeResend = 3;
 enum class ToggleResult { not_logged_in, im_not_initialised, template_unreadable, paused, started };
 
 struct DeliveryResult;
@@ -94,6 +82,9 @@ class DeliveryEngine {
   OrderList& queue() { return queue_; }
   OrderList& retry_list() { return retry_list_; }
   OrderList& blacklist_records() { return blacklist_records_; }
+  // Shipped orders whose message could not be sent after kMessageTriesBeforeOperator tries: the operator
+  // sends it ("重新发送"). Rebuilt from the journal by every pass.
+  OrderList& owed_messages() { return owed_messages_; }
 
   // The passes themselves, run on the calling thread (workers run them; tests may call them directly).
   void detection_pass();
@@ -104,6 +95,9 @@ class DeliveryEngine {
   // Settles the deliveries that a killed run (or a sale that could not be recorded) left open; true when it
   // worked an order through the IM client, which then counts as the pass's one order.
   bool settle_open_deliveries();
+  void settle_gone(const Reservation& open);
+  // Sends what the journal says is owed; false when the IM client is gone, which pauses delivery.
+  bool send_owed_messages();
   // The order has a sale or an open delivery already: it leaves its list. Unknown counts as found.
   bool delivered_before(PassMode mode, const OrderRow& order, OrderList& list);
   void work_queue_head();
@@ -119,7 +113,7 @@ class DeliveryEngine {
   bool handle_fault(PassMode mode, const OrderRow& order, const DeliveryResult& result, OrderList& list);
   DeliveryContext context();
   DeliveryResult deliver(const OrderRow& order);
-  void file_for_retry(const OrderRow& order, const char* status, int attempts);
+  void file_for_retry(const OrderRow& order, RowStatus status, int attempts);
   void arm_resend();
   void pause_after_fault();
   bool im_ready() const;
@@ -140,16 +134,12 @@ class DeliveryEngine {
   OrderList queue_;
   OrderList retry_list_;
   OrderList blacklist_records_;
+  OrderList owed_messages_;
   RefusalStreak queue_refusals_;
   RefusalStreak retry_refusals_;
   std::set<std::string> unsettled_logged_;  // orders whose open delivery could not be settled, told once
   CardKeyStore store_;                      // used under delivery_lock only
   WorkerRegistry workers_;                  // last: its destruction joins the workers before the rest goes
 };
-
-// The chat message for one card key: the template with its "#帐号:123456789#" and "#密码:123456789#" markers
-// replaced, or the template followed by the account and password texts when either marker is missing.
-std::string compose_delivery_message(const std::string& message_template, const std::string& account,
-                                     const std::string& password);
 
 }  // namespace varnel::delivery

@@ -1,5 +1,7 @@
 #include "delivery/delivery_log.h"
 
+#include "delivery/app_state.h"
+
 namespace varnel::delivery::log_line {
 namespace {
 
@@ -32,7 +34,7 @@ std::string verification_required(PassMode mode, const std::string& buyer_nick) 
 }
 
 std::string message_unsent(PassMode mode, const std::string& order_number, const std::string& buyer_nick) {
-  return prefix(mode) + order_number + "--已发货,但卡密消息未能发送给" + buyer_nick + ",请手工发送!";
+  return prefix(mode) + order_number + "--已发货,但卡密消息未能发送给" + buyer_nick + ",将自动补发!";
 }
 
 std::string not_recorded(PassMode mode, const std::string& order_number) {
@@ -54,16 +56,35 @@ std::string consign_refused(PassMode mode, const std::string& order_number) {
   return prefix(mode) + order_number + "--连续" + std::to_string(kRefusalsBeforeResend) + "次发货失败,已移到待重发!";
 }
 
+std::string consign_unanswered(PassMode mode, const std::string& order_number) {
+  return prefix(mode) + order_number + "--发货请求没有收到回应,将按订单页面核实是否已发货!";
+}
+
 std::string already_recorded(PassMode mode, const std::string& order_number) {
   return prefix(mode) + order_number + "--已有出售记录,不再发货!";
 }
 
-std::string shipped_before_exit(const std::string& order_number, const std::string& buyer_nick) {
-  return "发送卡密--" + order_number + "--程序上次意外退出,已发货,请手工发送卡密给" + buyer_nick + "!";
+std::string settled_shipped(const std::string& order_number) {
+  return "发送卡密--" + order_number + "--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!";
+}
+
+std::string settled_closed(const std::string& order_number) {
+  return "发送卡密--" + order_number + "--上次未完成的发货未曾提交,订单已关闭,卡密已收回!";
 }
 
 std::string unsettled(const std::string& order_number) {
-  return "发送卡密--" + order_number + "--程序上次意外退出,未能查明订单是否已发货,卡密保留到查明为止!";
+  return "发送卡密--" + order_number + "--未能查明订单是否已发货,卡密保留到查明为止!";
+}
+
+std::string owed_message_sent(const std::string& order_number) { return "补发卡密--" + order_number + "--成功"; }
+
+std::string owed_message_failed(const std::string& order_number, int failures, const std::string& reason) {
+  return "补发卡密--" + order_number + "--第" + std::to_string(failures) + "次失败," + reason;
+}
+
+std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick) {
+  return "补发卡密--" + order_number + "--连续" + std::to_string(kMessageTriesBeforeOperator) +
+         "次未能发送,请手工发送卡密给" + buyer_nick + "!(出售记录的详细记录中可重新发送)";
 }
 
 }  // namespace varnel::delivery::log_line

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "delivery/delivery_engine.h"
+#include "delivery/delivery_outcome.h"
 
 namespace varnel::delivery::log_line {
 
@@ -18,15 +18,23 @@ std::string blacklist_unreadable(const std::string& order_number);
 std::string delivered(PassMode mode, const std::string& order_number);
 std::string no_stock(PassMode mode, const std::string& item_name);
 std::string verification_required(PassMode mode, const std::string& buyer_nick);
+// Shipped, the message could not go out: it is owed and sent by a later pass.
 std::string message_unsent(PassMode mode, const std::string& order_number, const std::string& buyer_nick);
 std::string not_recorded(PassMode mode, const std::string& order_number);
 std::string unsent_and_not_recorded(PassMode mode, const std::string& order_number, const std::string& buyer_nick);
 std::string im_closed(PassMode mode);
 std::string order_gone(PassMode mode, const std::string& order_number);
 std::string consign_refused(PassMode mode, const std::string& order_number);
+// Posted without a whole answer: the order's consign page decides at the next pass.
+std::string consign_unanswered(PassMode mode, const std::string& order_number);
 std::string already_recorded(PassMode mode, const std::string& order_number);
-// Settling what a killed run left: the order was shipped, its message may never have gone out.
-std::string shipped_before_exit(const std::string& order_number, const std::string& buyer_nick);
+// Settling what an earlier pass or a killed run left open.
+std::string settled_shipped(const std::string& order_number);
+std::string settled_closed(const std::string& order_number);
 std::string unsettled(const std::string& order_number);
+// The messages owed to buyers of shipped orders.
+std::string owed_message_sent(const std::string& order_number);
+std::string owed_message_failed(const std::string& order_number, int failures, const std::string& reason);
+std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick);
 
 }  // namespace varnel::delivery::log_line

@@ -1,5 +1,3 @@
-#include <charconv>
-
 #include "delivery/deliver_order.h"
 #include "delivery/delivery_engine.h"
 #include "delivery/delivery_log.h"
@@ -7,32 +5,22 @@
 namespace varnel::delivery {
 namespace {
 
-constexpr const char* kNoStockStatus = "卡密不足";
-constexpr const char* kVerificationStatus = "对方有验证";
-constexpr const char* kConsignFailedStatus = "发货失败";
-
-// An empty or non-numeric count counts as no attempt so far.
-int attempts_of(const std::string& text) {
-  int n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return error == std::errc() && end == text.data() + text.size() ? n : 0;
-}
-
 // The count a failed order is filed with: its first failure from the queue, one more from the retry list.
-int next_attempt(PassMode mode, const OrderRow& order) {
-  return mode == PassMode::queue ? 1 : attempts_of(order.attempts) + 1;
-}
+int next_attempt(PassMode mode, const OrderRow& order) { return mode == PassMode::queue ? 1 : order.attempts + 1; }
 
 }  // namespace
 
 void DeliveryEngine::delivery_pass(PassMode mode) {
   {
     std::lock_guard lock(state_.delivery_lock);
-    if (state_.delivery_enabled && im_ready() && !settle_open_deliveries()) {
-      if (mode == PassMode::queue)
-        work_queue_head();
-      else
-        work_retry_head();
+    if (state_.delivery_enabled && im_ready()) {
+      const bool worked_an_order = settle_open_deliveries();
+      if (send_owed_messages() && !worked_an_order) {
+        if (mode == PassMode::queue)
+          work_queue_head();
+        else
+          work_retry_head();
+      }
     }
   }
   // Both modes keep the five-second cadence of the queue going.
@@ -40,8 +28,8 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
 }
 
 DeliveryContext DeliveryEngine::context() {
-  return {store_,   ws_,    im(),           state_.message_template(), config_.endpoints, config_.timing, config_.clock,
-          exiting_, waits_, config_.on_step};
+  return {store_,           {ws_, im(), config_.timing, waits_},
+          state_.message_template(), config_.endpoints, config_.clock, exiting_, config_.on_step};
 }
 
 DeliveryResult DeliveryEngine::deliver(const OrderRow& order) { return deliver_order(context(), order); }
@@ -69,8 +57,8 @@ void DeliveryEngine::work_queue_head() {
     queue_.pop_front();
     // Detection brings the order back while it stays paid: it is listed and logged the first time only.
     if (!blacklist_records_.contains(head->order_number)) {
-      blacklist_records_.push_back({std::to_string(blacklist_records_.size() + 1), head->order_number, head->item_name,
-                                    head->buyer_nick, "", ""});
+      blacklist_records_.push_back({static_cast<int>(blacklist_records_.size()) + 1, head->order_number,
+                                    head->item_name, head->buyer_nick});
       log_(log_line::blacklisted(head->buyer_nick));
     }
     return;
@@ -86,13 +74,13 @@ void DeliveryEngine::work_queue_head() {
       break;
     case DeliveryOutcome::no_stock:
       queue_.pop_front();
-      file_for_retry(*head, kNoStockStatus, 1);
+      file_for_retry(*head, RowStatus::no_stock, 1);
       log_(log_line::no_stock(PassMode::queue, head->item_name));
       arm_resend();
       break;
     case DeliveryOutcome::verification_required:
       queue_.pop_front();
-      file_for_retry(*head, kVerificationStatus, 1);
+      file_for_retry(*head, RowStatus::verification_required, 1);
       log_(log_line::verification_required(PassMode::queue, head->buyer_nick));
       arm_resend();
       break;
@@ -122,12 +110,12 @@ void DeliveryEngine::resend(const OrderRow& order) {
       break;
     case DeliveryOutcome::no_stock:
       retry_list_.pop_front();
-      file_for_retry(order, kNoStockStatus, next_attempt(PassMode::resend, order));
+      file_for_retry(order, RowStatus::no_stock, next_attempt(PassMode::resend, order));
       log_(log_line::no_stock(PassMode::resend, order.item_name));
       break;
     case DeliveryOutcome::verification_required:
       retry_list_.pop_front();
-      file_for_retry(order, kVerificationStatus, next_attempt(PassMode::resend, order));
+      file_for_retry(order, RowStatus::verification_required, next_attempt(PassMode::resend, order));
       log_(log_line::verification_required(PassMode::resend, order.buyer_nick));
       break;
     default:  // handled above
@@ -150,9 +138,14 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
       if (++streak.count < kRefusalsBeforeResend) return true;
       streak = {};
       list.pop_front();
-      file_for_retry(order, kConsignFailedStatus, next_attempt(mode, order));
+      file_for_retry(order, RowStatus::consign_failed, next_attempt(mode, order));
       log_(log_line::consign_refused(mode, order.order_number));
       if (mode == PassMode::queue) arm_resend();  // a resend pass arms its timer when it ends
+      return true;
+    case DeliveryOutcome::consign_unknown:
+      // The journal keeps the key for the order; the next pass settles it by the consign page.
+      list.pop_front();
+      log_(log_line::consign_unanswered(mode, order.order_number));
       return true;
     case DeliveryOutcome::abandoned:
       return true;
@@ -174,9 +167,9 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
   }
 }
 
-void DeliveryEngine::file_for_retry(const OrderRow& order, const char* status, int attempts) {
-  retry_list_.push_back({std::to_string(retry_list_.size()), order.order_number, order.item_name, order.buyer_nick,
-                         status, std::to_string(attempts)});
+void DeliveryEngine::file_for_retry(const OrderRow& order, RowStatus status, int attempts) {
+  retry_list_.push_back({static_cast<int>(retry_list_.size()), order.order_number, order.item_name, order.buyer_nick,
+                         status, attempts});
 }
 
 void DeliveryEngine::arm_resend() {

@@ -12,7 +12,7 @@ void DeliveryEngine::detection_pass() {
            market::cut_sold_items(market::query_sold_items(config_.endpoints, config_.timing, &exiting_))) {
         if (sold.status != market::kPaidStatus) continue;
         if (queue_.contains(sold.order_number) || retry_list_.contains(sold.order_number)) continue;
-        queue_.push_back({std::to_string(sold.position), sold.order_number, sold.item_name, sold.buyer_nick, "", ""});
+        queue_.push_back({sold.position, sold.order_number, sold.item_name, sold.buyer_nick});
         log_(log_line::detected(sold.order_number));
       }
     }

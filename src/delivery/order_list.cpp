@@ -4,6 +4,22 @@
 
 namespace varnel::delivery {
 
+const char* status_text(RowStatus status) {
+  switch (status) {
+    case RowStatus::none:
+      return "";
+    case RowStatus::no_stock:
+      return "卡密不足";
+    case RowStatus::verification_required:
+      return "对方有验证";
+    case RowStatus::consign_failed:
+      return "发货失败";
+    case RowStatus::message_owed:
+      return "卡密消息待发";
+  }
+  return "";
+}
+
 std::vector<OrderRow> OrderList::rows() const {
   std::lock_guard lock(mutex_);
   return {rows_.begin(), rows_.end()};
@@ -56,6 +72,15 @@ bool OrderList::remove(const std::string& order_number) {
   }
   changed();
   return true;
+}
+
+void OrderList::assign(std::vector<OrderRow> rows) {
+  {
+    std::lock_guard lock(mutex_);
+    if (std::equal(rows_.begin(), rows_.end(), rows.begin(), rows.end())) return;
+    rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  }
+  changed();
 }
 
 void OrderList::set_on_change(std::function<void()> on_change) {

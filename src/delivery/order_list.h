@@ -12,13 +12,18 @@
 
 namespace varnel::delivery {
 
+// Why an order waits in the retry list (or for its message).
+enum class RowStatus { none, no_stock, verification_required, consign_failed, message_owed };
+// 状态 as the home page shows it; empty for none.
+const char* status_text(RowStatus status);
+
 struct OrderRow {
-  std::string sequence;      // 序列
+  int sequence = 0;          // 序列
   std::string order_number;  // 订单号, the key of the row
   std::string item_name;     // 商品名称
   std::string buyer_nick;    // 买家旺旺
-  std::string status;        // 状态 (retry list: the reason of the last failure)
-  std::string attempts;      // 次数 (retry list)
+  RowStatus status = RowStatus::none;  // 状态 (retry list: the reason of the last failure)
+  int attempts = 0;                    // 次数 (retry list)
   friend bool operator==(const OrderRow&, const OrderRow&) = default;
 };
 
@@ -32,6 +37,8 @@ class OrderList {
   bool pop_front();
   // Removes the row of that order, wherever it stands.
   bool remove(const std::string& order_number);
+  // Replaces every row; a change only when they differ.
+  void assign(std::vector<OrderRow> rows);
   // Called after every change, on the thread that made it (the app queues a refresh of its view).
   void set_on_change(std::function<void()> on_change);
 

@@ -1,6 +1,6 @@
-// Deliveries left open in the journal: a run killed between reserving a key and recording the sale, or a sale
-// that could not be recorded. The order's consign page tells what happened, not the sold-items list, which
-// shows only its first page.
+// Deliveries left open in the journal: a run killed between reserving a key and recording the sale, a
+// consignment whose answer never came, or a sale that could not be recorded. How far the delivery got and
+// the order's consign page (not the sold-items list, which shows only its first page) tell what happened.
 
 #include "delivery/deliver_order.h"
 #include "delivery/delivery_engine.h"
@@ -17,20 +17,12 @@ bool DeliveryEngine::settle_open_deliveries() {
         if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
         break;
       case ConsignPage::order_gone:
-        // Shipped before the run ended (or closed since): the key is the buyer's, but the message may never
-        // have gone out, so the operator is asked to check and send it.
-        if (!store_.record_sale(open.key, open.id, open.order_number, open.buyer_nick, config_.clock())) {
-          if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
-          break;
-        }
-        queue_.remove(open.order_number);
-        retry_list_.remove(open.order_number);
-        log_(log_line::shipped_before_exit(open.order_number, open.buyer_nick));
+        settle_gone(open);
         break;
       case ConsignPage::offers_consignment: {
         // Not shipped: delivered now, with the key it holds. Anything but a shipment frees the key, and the
         // order, still paid, comes back through detection like any other.
-        const OrderRow order{"", open.order_number, open.item_name, open.buyer_nick, "", ""};
+        const OrderRow order{0, open.order_number, open.item_name, open.buyer_nick};
         const DeliveryResult result = deliver_order(with, order, &open);
         if (result.outcome == DeliveryOutcome::delivered) {
           queue_.remove(open.order_number);
@@ -48,6 +40,25 @@ bool DeliveryEngine::settle_open_deliveries() {
     }
   }
   return false;
+}
+
+void DeliveryEngine::settle_gone(const Reservation& open) {
+  if (open.progress == Progress::reserved) {
+    // Nothing was ever posted, so the buyer (or a refund) closed the order: the key is free again.
+    if (!store_.cancel(open.id)) return;
+    log_(log_line::settled_closed(open.order_number));
+  } else {
+    // Posted by us, answer heard or not: the key is the buyer's, and so is a message with it, unless it is
+    // known to have gone out already.
+    if (open.progress == Progress::posting) store_.set_progress(open.id, Progress::shipped);
+    if (!store_.record_sale(open.key, open.id, open.order_number, open.buyer_nick, config_.clock())) {
+      if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
+      return;
+    }
+    log_(log_line::settled_shipped(open.order_number));
+  }
+  queue_.remove(open.order_number);
+  retry_list_.remove(open.order_number);
 }
 
 }  // namespace varnel::delivery

@@ -100,17 +100,21 @@ std::string consign_form_body(const ConsignFields& f) {
   return body;
 }
 
-bool consign_dummy(std::string_view trade_id, std::string_view page, const Endpoints& endpoints, const Timing& timing) {
+ConsignAnswer consign_dummy(std::string_view trade_id, std::string_view page, const Endpoints& endpoints,
+                            const Timing& timing) {
   // Nothing is posted for an order that is gone, nor when no answer could be judged.
-  if (holds(page, "不存在该条订单").value_or(true) || !gb(kShippedMarker)) return false;
+  if (holds(page, "不存在该条订单").value_or(true) || !gb(kShippedMarker)) return ConsignAnswer::refused;
   HttpOptions options;
   options.method = "POST";
   options.body = consign_form_body(cut_consign_fields(page));
   options.ca_file = endpoints.ca_file;
+  bool complete = false;
+  options.complete = &complete;
   const std::string address = consign_page_address(trade_id, endpoints);
   std::string answer = http_request(address, options, timing);
-  if (holds(answer, "请选择有效的省市区").value_or(false)) answer = http_request(address, options, timing);
-  return holds(answer, kShippedMarker).value_or(false);
+  if (complete && holds(answer, "请选择有效的省市区").value_or(false)) answer = http_request(address, options, timing);
+  if (!complete) return ConsignAnswer::unknown;
+  return holds(answer, kShippedMarker).value_or(false) ? ConsignAnswer::shipped : ConsignAnswer::refused;
 }
 
 }  // namespace varnel::market

@@ -40,9 +40,15 @@ ConsignFields cut_consign_fields(std::string_view page);
 // The dummy-consignment body: the token and order id as cut, every other value percent-encoded.
 std::string consign_form_body(const ConsignFields& fields);
 
+enum class ConsignAnswer {
+  shipped,  // the marketplace confirmed the shipment
+  refused,  // it answered without the confirmation, or nothing was posted
+  unknown,  // posted, but no whole answer came back: the order may have been shipped
+};
+
 // Posts the dummy consignment for an order whose consign page (GB18030 bytes) was fetched. Nothing is
-// posted for an unknown order; a refusal for the address is answered by one identical repeat. True
-// only when the marketplace confirms the shipment.
-bool consign_dummy(std::string_view trade_id, std::string_view page, const Endpoints& endpoints, const Timing& timing);
+// posted for an unknown order; a refusal for the address is answered by one identical repeat.
+ConsignAnswer consign_dummy(std::string_view trade_id, std::string_view page, const Endpoints& endpoints,
+                            const Timing& timing);
 
 }  // namespace varnel::market

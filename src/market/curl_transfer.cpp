@@ -117,6 +117,7 @@ struct Hop {
 };
 
 struct HopResult {
+  bool complete = false;
   long status = 0;
   std::string redirect;  // absolute address of a redirect's target, or empty
 };
@@ -187,6 +188,7 @@ HopResult perform(const Hop& hop, const std::vector<std::string>& base_lines, co
 
   HopResult result;
   if (curl_easy_perform(h) != CURLE_OK) return result;
+  result.complete = true;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   char* next = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) result.redirect = next;
@@ -198,6 +200,7 @@ constexpr int kMaxRedirects = 20;
 }  // namespace
 
 std::string curl_transfer(std::string_view address, const HttpOptions& options, const Timing& timing) {
+  if (options.complete) *options.complete = false;
   // A control character in an address (a CR LF cut out of a hostile page) would end up in the header
   // lines; such an address is not requested at all.
   if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return {};
@@ -226,7 +229,10 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
     reply.body.clear();
     const HopResult result = perform(hop, lines, body, options, timing, time_left, reply);
     if (reply.over_cap || (reply.cancel && reply.cancel->load())) return {};
-    if (result.status < 300 || result.status > 399 || result.redirect.empty() || redirects == kMaxRedirects) break;
+    if (result.status < 300 || result.status > 399 || result.redirect.empty() || redirects == kMaxRedirects) {
+      if (options.complete) *options.complete = result.complete;
+      break;
+    }
     hop.url = result.redirect;
     // As browsers do: only 307 and 308 repeat the POST, every other redirect becomes a GET.
     if (result.status != 307 && result.status != 308) {

@@ -35,6 +35,10 @@ struct HttpOptions {
   // When set and it turns true, the request ends at once with empty bytes (exit). Only requests whose
   // abandoning changes nothing on the marketplace pass one: queries and page fetches, never a consignment.
   const std::atomic<bool>* cancel = nullptr;
+  // When set, tells whether a whole answer arrived: false for a request that could not be made, a time-out,
+  // or a connection that broke before the answer ended. A POST without a whole answer may still have been
+  // carried out.
+  bool* complete = nullptr;
 };
 
 // Empty bytes when the request cannot be made (bad address, refused, unknown host, no answer in time,

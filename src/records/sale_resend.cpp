@@ -2,9 +2,8 @@
 
 #include <mutex>
 
-#include "delivery/delivery_engine.h"
-#include "im/buyer_chat.h"
-#include "im/window_actions.h"
+#include "delivery/compose.h"
+#include "delivery/key_message.h"
 
 namespace varnel::records {
 namespace {
@@ -25,20 +24,19 @@ ResendOutcome resend_card_key(const ResendContext& with, const SaleDetails& sale
   if (const auto refused = resend_refusal(sale, with.im, with.state)) return *refused;
   std::lock_guard lock(with.state.delivery_lock);
   if (with.waits.cancelled()) return ResendOutcome::abandoned;
-  if (!im::windows_alive(with.ws, {with.im.toolbar, with.im.chat_input, with.im.send_pane}))
-    return ResendOutcome::im_closed;
   const std::string text =
       delivery::compose_delivery_message(with.state.message_template(), sale.account, sale.password);
-  if (im::open_buyer_chat(with.ws, with.im, sale.buyer, with.timing, with.waits) ==
-      im::ChatOutcome::verification_required)
-    return ResendOutcome::verification_required;
-  // Waits cut short may leave the chat of another buyer in front: the key is not sent there.
-  if (with.waits.cancelled()) return ResendOutcome::abandoned;
-  if (!im::windows_alive(with.ws, {with.im.chat_input, with.im.send_pane})) return ResendOutcome::im_closed;
-  im::send_chat_message(with.ws, with.im, text);
-  // A window gone right after the send may have taken the message with it.
-  if (!im::windows_alive(with.ws, {with.im.chat_input, with.im.send_pane})) return ResendOutcome::im_closed;
-  return ResendOutcome::sent;
+  switch (delivery::send_key_message({with.ws, with.im, with.timing, with.waits}, sale.buyer, text)) {
+    case delivery::ChatResult::done:
+      return ResendOutcome::sent;
+    case delivery::ChatResult::verification_required:
+      return ResendOutcome::verification_required;
+    case delivery::ChatResult::im_closed:
+      return ResendOutcome::im_closed;
+    case delivery::ChatResult::abandoned:
+      return ResendOutcome::abandoned;
+  }
+  return ResendOutcome::abandoned;
 }
 
 std::string resend_log_line(ResendOutcome outcome, const std::string& order_number, const std::string& buyer) {

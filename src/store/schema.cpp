@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "store/db_connection.h"
 #include "store/password_hash.h"
@@ -8,17 +9,20 @@
 namespace varnel::store {
 namespace {
 
+bool execute_each(DbConnection& db, const char* const* statements, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!db.execute(statements[i])) return false;
+  }
+  return true;
+}
+
 // All of them or none.
 template <std::size_t N>
 bool execute_all(DbConnection& db, const char* const (&statements)[N]) {
   if (!db.begin_transaction()) return false;
-  for (const char* sql : statements) {
-    if (!db.execute(sql)) {
-      db.rollback_transaction();
-      return false;
-    }
-  }
-  return db.commit_transaction();
+  if (execute_each(db, statements, N) && db.commit_transaction()) return true;
+  db.rollback_transaction();
+  return false;
 }
 
 }  // namespace
@@ -39,16 +43,31 @@ bool has_program_tables(DbConnection& db) {
 }
 
 bool ensure_delivery_journal(DbConnection& db) {
-  if (db.execute("SELECT ID, 订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间 FROM 发货日志表 LIMIT 1"))
+  if (db.execute("SELECT ID, 订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间, 进度, 消息失败次数 FROM "
+                 "发货日志表 LIMIT 1"))
     return true;
-  static const char* const statements[] = {
+  static const char* const table[] = {
       "CREATE TABLE IF NOT EXISTS 发货日志表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单编号 TEXT NOT NULL, "
       "商品名称 TEXT, 买家旺旺 TEXT, 商品名ID INTEGER, 卡密ID INTEGER NOT NULL, 状态 TEXT NOT NULL, 开始时间 TEXT)",
       // The database itself refuses a key reserved twice, or two open deliveries of one order.
       "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中卡密 ON 发货日志表 (卡密ID) WHERE 状态 = '发货中'",
       "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中订单 ON 发货日志表 (订单编号) WHERE 状态 = '发货中'",
   };
-  return execute_all(db, statements);
+  // How far each delivery got. Rows from before this column existed: the closed ones count as done, the
+  // open ones as posted, since a consignment may have followed their reservation.
+  static const char* const progress[] = {
+      "ALTER TABLE 发货日志表 ADD COLUMN 进度 TEXT NOT NULL DEFAULT '消息已发送'",
+      "ALTER TABLE 发货日志表 ADD COLUMN 消息失败次数 INTEGER NOT NULL DEFAULT 0",
+      "UPDATE 发货日志表 SET 进度 = '发货已提交' WHERE 状态 = '发货中'",
+      // Every pass looks for messages owed; only they are read.
+      "CREATE INDEX IF NOT EXISTS 发货日志表_待发消息 ON 发货日志表 (ID) WHERE 进度 = '待发消息'",
+  };
+  if (!db.begin_transaction()) return false;
+  bool ok = execute_each(db, table, std::size(table));
+  if (ok && !db.execute("SELECT 进度 FROM 发货日志表 LIMIT 1")) ok = execute_each(db, progress, std::size(progress));
+  if (ok && db.commit_transaction()) return true;
+  db.rollback_transaction();
+  return false;
 }
 
 bool create_schema(DbConnection& db) {

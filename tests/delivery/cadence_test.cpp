@@ -122,7 +122,7 @@ TEST_F(CadenceTest, AnUndecodableTemplateRefusesAStartButNotAPause) {
 TEST_F(CadenceTest, WorkersStartedByAQuickStartAndPauseDoNothing) {
   add_keys(kGame, "wz", 1);
   shop.add_paid_order("1001", kGame, "买家甲");
-  engine->queue().push_back({"1", "1001", kGame, "买家甲", "", ""});
+  engine->queue().push_back({1, "1001", kGame, "买家甲"});
   shop.clear_requests();
   {
     // Both workers wait for the lock until the pause is through.
@@ -140,7 +140,7 @@ TEST_F(CadenceTest, WorkersStartedByAQuickStartAndPauseDoNothing) {
 TEST_F(CadenceTest, PauseDuringAPassCompletesItsDeliveryAndArmsNothing) {
   add_keys(kGame, "wz", 2);
   shop.add_paid_order("1001", kGame, "买家甲");
-  engine->queue().push_back({"1", "1001", kGame, "买家甲", "", ""});
+  engine->queue().push_back({1, "1001", kGame, "买家甲"});
   std::promise<void> in_pass, paused;
   auto paused_future = paused.get_future().share();
   const im::WindowHandle toolbar = im_windows.toolbar;
@@ -173,8 +173,8 @@ TEST_F(CadenceTest, PauseDuringAPassCompletesItsDeliveryAndArmsNothing) {
 
 TEST_F(CadenceTest, AResendFollowsTwoMinutesAfterTheLatestFailure) {
   add_keys(kGame, "wz", 1);
-  engine->queue().push_back({"1", "A", "无货宝贝", "买家甲", "", ""});
-  engine->queue().push_back({"2", "B", kGame, "verify-乙", "", ""});
+  engine->queue().push_back({1, "A", "无货宝贝", "买家甲"});
+  engine->queue().push_back({2, "B", kGame, "verify-乙"});
   ASSERT_EQ(toggle(), ToggleResult::started);  // A fails at 0 s
   EXPECT_EQ(timers.due(TimerId::resend), 120000);
   advance(5000);  // B fails at 5 s: the resend counts from here
@@ -183,7 +183,7 @@ TEST_F(CadenceTest, AResendFollowsTwoMinutesAfterTheLatestFailure) {
 
   EXPECT_EQ(count(advance(119999), TimerId::resend), 0);
   EXPECT_EQ(advance(1), (Fired{TimerId::delivery, TimerId::resend}));
-  EXPECT_EQ(engine->retry_list().rows().back().attempts, "2");
+  EXPECT_EQ(engine->retry_list().rows().back().attempts, 2);
   EXPECT_EQ(timers.due(TimerId::resend), 120000);
   EXPECT_EQ(timers.due(TimerId::delivery), 5000);  // a resend keeps the five-second cadence too
 
@@ -191,7 +191,7 @@ TEST_F(CadenceTest, AResendFollowsTwoMinutesAfterTheLatestFailure) {
   while (engine->retry_list().pop_front()) {
   }
   shop.add_paid_order("C", kGame, "买家丙");
-  engine->retry_list().push_back({"0", "C", kGame, "买家丙", "卡密不足", "1"});
+  engine->retry_list().push_back({0, "C", kGame, "买家丙", RowStatus::no_stock, 1});
   EXPECT_EQ(count(advance(120000), TimerId::resend), 1);
   EXPECT_EQ(engine->retry_list().size(), 0u);
   EXPECT_EQ(log().back(), "重发送卡密--C--成功");

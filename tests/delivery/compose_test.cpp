@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "delivery/delivery_engine.h"
+#include "delivery/compose.h"
 
 namespace varnel::delivery {
 namespace {

@@ -3,7 +3,7 @@
 // directory's database, until nothing is left to deliver. With a step named, it stops there, says "stop"
 // on stdout and waits to be killed. Every log line goes to stdout after "log ".
 //
-// crash_child RUN_DIR HOST SELLER_ID ACCOUNT PASSWORD [consigning|consigned|recording]
+// crash_child RUN_DIR HOST SELLER_ID ACCOUNT PASSWORD [consigning|posting|consigned|recording]
 
 #include <unistd.h>
 
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   if (argc < 6) return 2;
   const std::string run_dir = argv[1];
   const std::map<std::string, delivery::DeliveryStep> steps = {{"consigning", delivery::DeliveryStep::consigning},
+                                                               {"posting", delivery::DeliveryStep::posting},
                                                                {"consigned", delivery::DeliveryStep::consigned},
                                                                {"recording", delivery::DeliveryStep::recording}};
   const auto stop_at = argc > 6 ? steps.find(argv[6]) : steps.end();

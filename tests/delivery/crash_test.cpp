@@ -1,6 +1,7 @@
 // A delivering process killed with SIGKILL at any instant of a delivery, then started again, over and over:
 // no card key reaches two sales, no key is used without a sale (or a reservation), no order is recorded
-// twice, and every order the marketplace shipped ends up with its sale.
+// twice, every order the marketplace shipped ends up with its sale, and every buyer with a sale ends up with
+// its key in the chat, no key in another buyer's chat.
 //
 // The kills land at the named steps of a delivery (the child stops there and waits), on the marketplace's
 // side right after it accepted the consignment and before its answer went out, and at random times.
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "run_dir.h"
+#include "sandbox/im/sim_transcript.h"
 #include "sandbox/market/market_sandbox.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -123,11 +125,13 @@ class Child {
   bool eof_ = false;
 };
 
-enum class KillAt { consigning, consign_accepted, consigned, recording, random_time };
+enum class KillAt { consigning, posting, consign_accepted, consigned, recording, random_time };
 const char* step_argument(KillAt at) {
   switch (at) {
     case KillAt::consigning:
       return "consigning";
+    case KillAt::posting:
+      return "posting";
     case KillAt::consigned:
       return "consigned";
     case KillAt::recording:
@@ -191,6 +195,34 @@ class DeliveryCrash : public ::testing::Test {
         << "keys used without a sale, " << when;
   }
 
+  // Every sale's key is in its own buyer's chat at least once, and no key in another buyer's chat.
+  void expect_every_buyer_holds_the_key() {
+    std::map<std::string, std::string> buyer_of_message;  // the message that carries a sold key -> its buyer
+    for (const std::string& row : offending("SELECT 卡密表.帐号 || '/' || 卡密表.密码 || char(9) || 出售记录表.买家旺旺 "
+                                            "AS v FROM 出售记录表 JOIN 卡密表 ON 卡密表.ID = 出售记录表.卡密ID")) {
+      const size_t tab = row.find('\t');
+      const std::string key = row.substr(0, tab);
+      const size_t slash = key.find('/');
+      buyer_of_message["卡密帐号:" + key.substr(0, slash) + "/密码:" + key.substr(slash + 1)] = row.substr(tab + 1);
+    }
+    std::map<std::string, int> received;
+    for (const std::string& line : sandbox::SimTranscript(dir.path()).lines()) {
+      const sandbox::TranscriptEntry entry = sandbox::read_transcript_line(line);
+      const auto sold = buyer_of_message.find(entry.text);
+      EXPECT_TRUE(sold != buyer_of_message.end()) << "a key that is no sale's went to " << entry.nick;
+      if (sold == buyer_of_message.end()) continue;
+      EXPECT_EQ(entry.nick, sold->second) << "a key of " << sold->second << " went to " << entry.nick;
+      ++received[entry.text];
+    }
+    int twice = 0;
+    for (const auto& [message, buyer] : buyer_of_message) {
+      EXPECT_GE(received[message], 1) << buyer << " never received the key";
+      twice += received[message] > 1;
+    }
+    std::cout << "buyers: " << buyer_of_message.size() << ", received their key more than once: " << twice
+              << std::endl;
+  }
+
   std::set<std::string> sold_orders() {
     const std::vector<std::string> rows = offending("SELECT 订单编号 AS v FROM 出售记录表");
     return {rows.begin(), rows.end()};
@@ -222,8 +254,8 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   });
   std::vector<std::string> log;
 
-  const KillAt kinds[] = {KillAt::consigning, KillAt::consign_accepted, KillAt::consigned, KillAt::recording,
-                          KillAt::random_time};
+  const KillAt kinds[] = {KillAt::consigning, KillAt::posting,   KillAt::consign_accepted,
+                          KillAt::consigned,  KillAt::recording, KillAt::random_time};
   // Random kills fall anywhere in the life of a child that delivers two orders, measured once unkilled.
   shop.add_paid_order("", kItem, "买家首单");
   shop.add_paid_order("", kItem, "买家次单");
@@ -260,7 +292,8 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
     expect_sound("after round " + std::to_string(round));
     if (::testing::Test::HasFailure()) break;
   }
-  std::cout << "kills: " << total << " (consigning " << kills[KillAt::consigning] << ", consignment accepted "
+  std::cout << "kills: " << total << " (consigning " << kills[KillAt::consigning] << ", posting "
+            << kills[KillAt::posting] << ", consignment accepted "
             << kills[KillAt::consign_accepted] << ", consigned " << kills[KillAt::consigned] << ", recording "
             << kills[KillAt::recording] << ", random " << kills[KillAt::random_time] << ")" << std::endl;
   EXPECT_GE(total, 30);
@@ -273,16 +306,13 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   for (const std::string& line : last->log()) log.push_back(line);
   expect_sound("at the end");
   EXPECT_EQ(offending("SELECT 订单编号 AS v FROM 发货日志表 WHERE 状态 = '发货中'"), std::vector<std::string>{});
-  // Each order shipped under a killed child is recorded by a later start, which asks the operator to send
-  // its message by hand.
-  size_t settled = 0;
-  for (const sandbox::ShopOrder& order : shop.orders()) {
-    const std::string line =
-        "发送卡密--" + order.number + "--程序上次意外退出,已发货,请手工发送卡密给" + order.nick + "!";
-    settled += std::count(log.begin(), log.end(), line);
-  }
+  // Each order shipped under a killed child is recorded by a later start, which sends its message.
+  const size_t settled = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.ends_with("--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!");
+  });
   EXPECT_GE(settled, shipped_when_killed);
   EXPECT_GT(shipped_when_killed, 0u);
+  expect_every_buyer_holds_the_key();
   const std::set<std::string> sold = sold_orders();
   for (const std::string& order : shop.shipped()) EXPECT_TRUE(sold.contains(order)) << order << " shipped, no sale";
   const std::vector<std::string> shipped = shop.shipped();

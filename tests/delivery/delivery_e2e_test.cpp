@@ -25,9 +25,9 @@ TEST_F(DeliveryTest, PaidOrdersAreDetectedDeliveredAndRecorded) {
 
   engine->detection_pass();
   // The page lists the newest order first; "序列" is the block's position, the shipped order's included.
-  EXPECT_EQ(engine->queue().rows(), (Rows{{"1", "1004", kGame, "买家小王", "", ""},
-                                          {"3", "1002", kCard, "tom_li", "", ""},
-                                          {"4", "1001", kGame, "买家小王", "", ""}}));
+  EXPECT_EQ(engine->queue().rows(), (Rows{{1, "1004", kGame, "买家小王"},
+                                          {3, "1002", kCard, "tom_li"},
+                                          {4, "1001", kGame, "买家小王"}}));
   EXPECT_EQ(timers.due(TimerId::detection), 60000);
   // Orders already waiting, the head included, are not queued twice.
   const Rows queued = engine->queue().rows();
@@ -73,8 +73,8 @@ TEST_F(DeliveryTest, OutOfStockGoesToTheRetryListAndTheResendDeliversOnceStockIs
   clear_log();
 
   for (int i = 0; i < 3; ++i) engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(engine->retry_list().rows(), (Rows{{"0", "2003", "改过标题的宝贝", "买家丙", "卡密不足", "1"},
-                                               {"1", "2001", kGame, "买家甲", "卡密不足", "1"}}));
+  EXPECT_EQ(engine->retry_list().rows(), (Rows{{0, "2003", "改过标题的宝贝", "买家丙", RowStatus::no_stock, 1},
+                                               {1, "2001", kGame, "买家甲", RowStatus::no_stock, 1}}));
   EXPECT_EQ(log(), (Lines{"发送卡密--改过标题的宝贝:卡密库存不足!", "发送卡密--2002--成功",
                           "发送卡密--王者荣耀点卡100元:卡密库存不足!"}));
   EXPECT_EQ(timers.due(TimerId::resend), 120000);
@@ -88,8 +88,8 @@ TEST_F(DeliveryTest, OutOfStockGoesToTheRetryListAndTheResendDeliversOnceStockIs
   clear_log();
   timers.clear_arms();
   engine->delivery_pass(PassMode::resend);
-  EXPECT_EQ(engine->retry_list().rows(), (Rows{{"1", "2001", kGame, "买家甲", "卡密不足", "1"},
-                                               {"1", "2003", "改过标题的宝贝", "买家丙", "卡密不足", "2"}}));
+  EXPECT_EQ(engine->retry_list().rows(), (Rows{{1, "2001", kGame, "买家甲", RowStatus::no_stock, 1},
+                                               {1, "2003", "改过标题的宝贝", "买家丙", RowStatus::no_stock, 2}}));
   EXPECT_EQ(log(), (Lines{"重发送卡密--改过标题的宝贝:卡密库存不足!"}));
   EXPECT_EQ(timers.arms(),
             (std::vector<std::pair<TimerId, int>>{{TimerId::resend, 120000}, {TimerId::delivery, 5000}}));
@@ -98,7 +98,7 @@ TEST_F(DeliveryTest, OutOfStockGoesToTheRetryListAndTheResendDeliversOnceStockIs
   clear_log();
   engine->delivery_pass(PassMode::resend);
   EXPECT_EQ(log(), (Lines{"重发送卡密--2001--成功"}));
-  EXPECT_EQ(engine->retry_list().rows(), (Rows{{"1", "2003", "改过标题的宝贝", "买家丙", "卡密不足", "2"}}));
+  EXPECT_EQ(engine->retry_list().rows(), (Rows{{1, "2003", "改过标题的宝贝", "买家丙", RowStatus::no_stock, 2}}));
   EXPECT_EQ(client.transcript().back(), transcript_line("买家甲", "new1"));
   EXPECT_EQ(used_flag("new1"), "是");
   EXPECT_EQ(shop.shipped(), (Lines{"2002", "2001"}));
@@ -115,10 +115,10 @@ TEST_F(DeliveryTest, ABuyerWhoRequiresVerificationIsRetriedWithItsCountRising) {
   clear_log();
 
   engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(engine->retry_list().rows(), (Rows{{"0", "3001", kGame, "verify-张三", "对方有验证", "1"}}));
-  for (const char* count : {"2", "3", "4"}) {
+  EXPECT_EQ(engine->retry_list().rows(), (Rows{{0, "3001", kGame, "verify-张三", RowStatus::verification_required, 1}}));
+  for (const int count : {2, 3, 4}) {
     engine->delivery_pass(PassMode::resend);
-    EXPECT_EQ(engine->retry_list().rows(), (Rows{{"0", "3001", kGame, "verify-张三", "对方有验证", count}}));
+    EXPECT_EQ(engine->retry_list().rows(), (Rows{{0, "3001", kGame, "verify-张三", RowStatus::verification_required, count}}));
   }
   EXPECT_EQ(log(),
             (Lines{"发送卡密--verify-张三 设置了验证,发送失败!", "重发送卡密--verify-张三 设置了验证,发送失败!",
@@ -138,11 +138,11 @@ TEST_F(DeliveryTest, TwoFailingOrdersTakeTurnsAtTheHead) {
   engine->detection_pass();
   engine->delivery_pass(PassMode::queue);
   engine->delivery_pass(PassMode::queue);
-  ASSERT_EQ(engine->retry_list().rows(), (Rows{{"0", "4002", kCard, "买家乙", "卡密不足", "1"},
-                                               {"1", "4001", kGame, "verify-甲", "对方有验证", "1"}}));
+  ASSERT_EQ(engine->retry_list().rows(), (Rows{{0, "4002", kCard, "买家乙", RowStatus::no_stock, 1},
+                                               {1, "4001", kGame, "verify-甲", RowStatus::verification_required, 1}}));
   for (int i = 0; i < 3; ++i) engine->delivery_pass(PassMode::resend);
-  EXPECT_EQ(engine->retry_list().rows(), (Rows{{"1", "4001", kGame, "verify-甲", "对方有验证", "2"},
-                                               {"1", "4002", kCard, "买家乙", "卡密不足", "3"}}));
+  EXPECT_EQ(engine->retry_list().rows(), (Rows{{1, "4001", kGame, "verify-甲", RowStatus::verification_required, 2},
+                                               {1, "4002", kCard, "买家乙", RowStatus::no_stock, 3}}));
 }
 
 TEST_F(DeliveryTest, ABlacklistedBuyerIsHeldBackOnceAndSilentlyAfterwards) {
@@ -156,7 +156,7 @@ TEST_F(DeliveryTest, ABlacklistedBuyerIsHeldBackOnceAndSilentlyAfterwards) {
     engine->delivery_pass(PassMode::queue);
     EXPECT_EQ(engine->queue().size(), 0u);
   }
-  EXPECT_EQ(engine->blacklist_records().rows(), (Rows{{"1", "5001", kGame, "坏买家", "", ""}}));
+  EXPECT_EQ(engine->blacklist_records().rows(), (Rows{{1, "5001", kGame, "坏买家"}}));
   EXPECT_EQ(log(),
             (Lines{"自动检测--订单:5001  买家已付款,等待发货...", "自动发货--坏买家--在黑名单中,停止对此人发货!",
                    "自动检测--订单:5001  买家已付款,等待发货...", "自动检测--订单:5001  买家已付款,等待发货..."}));
@@ -200,7 +200,7 @@ TEST_F(DeliveryTest, QuotesInMarketplaceValuesChangeNoStatement) {
   enable();
   engine->detection_pass();
   for (int i = 0; i < 3; ++i) engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(engine->blacklist_records().rows(), (Rows{{"1", "8002", kGame, "O'Brien", "", ""}}));
+  EXPECT_EQ(engine->blacklist_records().rows(), (Rows{{1, "8002", kGame, "O'Brien"}}));
   EXPECT_EQ(numbers(engine->retry_list()), (Lines{"8003"}));
   EXPECT_EQ(client.transcript(), (Lines{transcript_line("it's me", "q1")}));
   ASSERT_EQ(sales().size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(DeliveryTest, QuotesInMarketplaceValuesChangeNoStatement) {
 TEST_F(DeliveryTest, PassesWithTheirFlagClearDoNothingAndArmNothing) {
   add_keys(kGame, "wz", 1);
   shop.add_paid_order("9001", kGame, "买家甲");
-  engine->queue().push_back({"1", "9001", kGame, "买家甲", "", ""});
+  engine->queue().push_back({1, "9001", kGame, "买家甲"});
   shop.clear_requests();
   engine->detection_pass();
   engine->delivery_pass(PassMode::queue);

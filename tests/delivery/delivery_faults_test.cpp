@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "delivery/card_key_store.h"
 #include "delivery_fixture.h"
 #include "im/window_messages.h"
 
@@ -32,7 +33,7 @@ class FaultTest : public DeliveryTest {
     if (mode == PassMode::queue)
       engine->detection_pass();
     else
-      engine->retry_list().push_back({"0", "1001", kGame, "买家小王", "卡密不足", "1"});
+      engine->retry_list().push_back({0, "1001", kGame, "买家小王", RowStatus::no_stock, 1});
     clear_log();
     timers.clear_arms();
   }
@@ -98,7 +99,7 @@ TEST_P(RecordingFails, TheOrderIsNotCountedAndDeliveryPauses) {
       shop.add_paid_order("1001", kGame, "买家小王");
       paused_calls = 0;
       enable();
-      list_of(mode).push_back({"0", "1001", kGame, "买家小王", "卡密不足", "1"});
+      list_of(mode).push_back({0, "1001", kGame, "买家小王", RowStatus::no_stock, 1});
       clear_log();
     }
     once_at(message_put_into_input(), [&] { ASSERT_TRUE(db.execute(cause.sql)) << db.last_error(); });
@@ -161,10 +162,10 @@ class RefusedConsignment : public FaultTest, public ::testing::WithParamInterfac
     add_keys(kGame, "wz", 1);
     shop.add_paid_order("1002", kGame, "买家小李");
     enable();
-    const char* status = mode == PassMode::queue ? "" : "卡密不足";
-    const char* attempts = mode == PassMode::queue ? "" : "1";
-    list_of(mode).push_back({"0", first, kGame, "买家小王", status, attempts});
-    list_of(mode).push_back({"1", "1002", kGame, "买家小李", status, attempts});
+    const RowStatus status = mode == PassMode::queue ? RowStatus::none : RowStatus::no_stock;
+    const int attempts = mode == PassMode::queue ? 0 : 1;
+    list_of(mode).push_back({0, first, kGame, "买家小王", status, attempts});
+    list_of(mode).push_back({1, "1002", kGame, "买家小李", status, attempts});
   }
   // Nothing of the refused order went anywhere, and its key is still there for the next buyer.
   void expect_nothing_handed_out() {
@@ -198,7 +199,7 @@ TEST_P(RefusedConsignment, AnOrderTheMarketplaceNoLongerKnowsLeavesItsList) {
 
 TEST_P(RefusedConsignment, AfterThreeRefusalsInARowTheOrderWaitsInTheRetryList) {
   const PassMode mode = GetParam();
-  shop.add_order({"1001", kGame, "买家小王", OrderState::closed});  // refunded after it was listed
+  shop.add_order({"1001", kGame, "买家小王", OrderState::paid, false, true});
   line_up("1001");
   for (int pass = 0; pass < 2; ++pass) {
     engine->delivery_pass(mode);
@@ -215,10 +216,10 @@ TEST_P(RefusedConsignment, AfterThreeRefusalsInARowTheOrderWaitsInTheRetryList) 
   expect_nothing_handed_out();
   if (mode == PassMode::queue) {
     EXPECT_EQ(numbers(engine->queue()), (Lines{"1002"}));
-    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{"0", "1001", kGame, "买家小王", "发货失败", "1"}}));
+    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{0, "1001", kGame, "买家小王", RowStatus::consign_failed, 1}}));
   } else {
-    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{"1", "1002", kGame, "买家小李", "卡密不足", "1"},
-                                                                  {"1", "1001", kGame, "买家小王", "发货失败", "2"}}));
+    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{1, "1002", kGame, "买家小李", RowStatus::no_stock, 1},
+                                                                  {1, "1001", kGame, "买家小王", RowStatus::consign_failed, 2}}));
   }
   EXPECT_EQ(timers.due(TimerId::resend), 120000);
   EXPECT_EQ(timers.due(TimerId::delivery), 5000);
@@ -227,9 +228,9 @@ TEST_P(RefusedConsignment, AfterThreeRefusalsInARowTheOrderWaitsInTheRetryList) 
 
 TEST_P(RefusedConsignment, TheCountStartsAgainForTheNextOrderAtTheHead) {
   const PassMode mode = GetParam();
-  shop.add_order({"1001", kGame, "买家小王", OrderState::closed});
+  shop.add_order({"1001", kGame, "买家小王", OrderState::paid, false, true});
   line_up("1001");
-  shop.add_order({"1002", kGame, "买家小李", OrderState::closed});
+  shop.add_order({"1002", kGame, "买家小李", OrderState::paid, false, true});
   for (int pass = 0; pass < 3; ++pass) engine->delivery_pass(mode);
   ASSERT_EQ(list_of(mode).front()->order_number, "1002");
   clear_log();
@@ -243,7 +244,7 @@ TEST_P(RefusedConsignment, TheCountStartsAgainForTheNextOrderAtTheHead) {
 INSTANTIATE_TEST_SUITE_P(BothModes, RefusedConsignment, ::testing::Values(PassMode::queue, PassMode::resend),
                          mode_name);
 
-// After the consignment the key is the buyer's: it is recorded as sold, and the operator is told to send it.
+// After the consignment the key is the buyer's: it is recorded as sold, and its message is owed.
 TEST_F(FaultTest, AMessageThatCannotBePostedAfterTheConsignmentIsStillASale) {
   struct Case {
     const char* name;
@@ -260,11 +261,13 @@ TEST_F(FaultTest, AMessageThatCannotBePostedAfterTheConsignmentIsStillASale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (&c != &cases[0]) {
+      // The operator sent the first order's message by hand, so the pass goes straight to the next order.
+      ASSERT_TRUE(delivery::note_message_sent_by_hand(db, "1001"));
       chat = client.open_chat_window({{300, 120}, {100, 5}, ""});
       ASSERT_EQ(im::initialise_im(desktop, im_windows, "seller", {}), im::ImInitOutcome::succeeded);
       engine->set_im(im_windows);
       shop.add_paid_order("1002", kGame, "买家小王");
-      engine->queue().push_back({"1", "1002", kGame, "买家小王", "", ""});
+      engine->queue().push_back({1, "1002", kGame, "买家小王"});
       clear_log();
       timers.clear_arms();
     }
@@ -274,7 +277,7 @@ TEST_F(FaultTest, AMessageThatCannotBePostedAfterTheConsignmentIsStillASale) {
     once_at([&c, windows](const WsCall& call) { return c.when(call, windows); }, [this] { close_chat(); });
     engine->delivery_pass(PassMode::queue);
 
-    EXPECT_EQ(log(), (Lines{"发送卡密--" + order + "--已发货,但卡密消息未能发送给买家小王,请手工发送!"}));
+    EXPECT_EQ(log(), (Lines{"发送卡密--" + order + "--已发货,但卡密消息未能发送给买家小王,将自动补发!"}));
     EXPECT_EQ(engine->queue().size(), 0u);
     EXPECT_EQ(shop.order_state(order), OrderState::shipped);
     EXPECT_EQ(used_flag(account), "是");

@@ -27,8 +27,8 @@
 
 namespace varnel::delivery {
 inline void PrintTo(const OrderRow& r, std::ostream* os) {
-  *os << "{" << r.sequence << ", " << r.order_number << ", " << r.item_name << ", " << r.buyer_nick << ", " << r.status
-      << ", " << r.attempts << "}";
+  *os << "{" << r.sequence << ", " << r.order_number << ", " << r.item_name << ", " << r.buyer_nick << ", "
+      << status_text(r.status) << ", " << r.attempts << "}";
 }
 }  // namespace varnel::delivery
 
@@ -38,6 +38,7 @@ using delivery::DeliveryEngine;
 using delivery::OrderList;
 using delivery::OrderRow;
 using delivery::PassMode;
+using delivery::RowStatus;
 
 inline constexpr const char* kTemplate = "感谢购买#帐号:123456789##密码:123456789#祝您愉快";
 

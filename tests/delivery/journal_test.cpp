@@ -7,6 +7,7 @@
 namespace varnel::testing {
 namespace {
 
+using delivery::Progress;
 using sandbox::OrderState;
 using Lines = std::vector<std::string>;
 
@@ -14,14 +15,15 @@ constexpr const char* kGame = "王者荣耀点卡100元";
 
 class JournalTest : public DeliveryTest {
  protected:
-  // What a run killed after reserving wz1 for 1001 of 买家小王 leaves behind.
-  long long left_open_by_earlier_run() {
+  // What a run killed after reserving wz1 for 1001 of 买家小王, and getting as far as `progress`, leaves behind.
+  long long left_open_by_earlier_run(Progress progress = Progress::reserved) {
     delivery::CardKeyStore earlier(dir.database(), {});
     const std::optional<delivery::CardKey> key = earlier.pick(kGame);
     EXPECT_TRUE(key && key->account == "wz1");
     const std::optional<long long> id =
         earlier.reserve(key.value_or(delivery::CardKey{}), "1001", kGame, "买家小王", clock.clock()());
     EXPECT_TRUE(id);
+    if (progress != Progress::reserved) EXPECT_TRUE(earlier.set_progress(id.value_or(0), progress));
     return id.value_or(0);
   }
   std::string journal_state(long long id) {
@@ -122,7 +124,7 @@ TEST_F(JournalTest, AnOrderWithASaleOrAnOpenDeliveryIsNotDeliveredAgain) {
     }
     enable();
     (c.mode == PassMode::queue ? engine->queue() : engine->retry_list())
-        .push_back({"0", "1001", kGame, "买家小王", "", ""});
+        .push_back({0, "1001", kGame, "买家小王"});
     clear_log();
     shop.clear_requests();
     engine->delivery_pass(c.mode);
@@ -138,35 +140,40 @@ TEST_F(JournalTest, AnOrderWithASaleOrAnOpenDeliveryIsNotDeliveredAgain) {
   }
 }
 
-TEST_F(JournalTest, AnOpenDeliveryIsSettledByTheOrdersConsignPage) {
+TEST_F(JournalTest, AnOpenDeliveryIsSettledByHowFarItGotAndTheOrdersConsignPage) {
   struct Case {
     const char* name;
-    OrderState state;  // of 1001 on the marketplace when the next run starts
+    Progress progress;  // how far the earlier run got
+    OrderState state;   // of 1001 on the marketplace when the next run starts
     Lines log;
     Lines transcript;
     Lines shipped;
     const char* journal;
+    bool sold;
   };
+  const Lines to_buyer = {transcript_line("买家小王", "wz1")};
   const Case cases[] = {
-      {"still waiting to be shipped: delivered with its key",
-       OrderState::paid,
-       {"发送卡密--1001--成功"},
-       {transcript_line("买家小王", "wz1")},
-       {"1001"},
-       "已发货"},
-      {"shipped before the kill: recorded, the operator sends the message",
-       OrderState::shipped,
-       {"发送卡密--1001--程序上次意外退出,已发货,请手工发送卡密给买家小王!"},
-       {},
-       {},
-       "已发货"},
+      {"reserved, still waiting to be shipped: delivered with its key", Progress::reserved, OrderState::paid,
+       {"发送卡密--1001--成功"}, to_buyer, {"1001"}, "已发货", true},
+      {"posted, answer lost, not shipped: delivered with its key", Progress::posting, OrderState::paid,
+       {"发送卡密--1001--成功"}, to_buyer, {"1001"}, "已发货", true},
+      {"posted, shipped: recorded, and the buyer gets the message", Progress::posting, OrderState::shipped,
+       {"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!", "补发卡密--1001--成功"},
+       to_buyer, {}, "已发货", true},
+      {"shipped, message not sent: recorded and sent", Progress::shipped, OrderState::shipped,
+       {"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!", "补发卡密--1001--成功"},
+       to_buyer, {}, "已发货", true},
+      {"message sent, sale not recorded: recorded, nothing sent again", Progress::message_sent, OrderState::shipped,
+       {"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!"}, {}, {}, "已发货", true},
+      {"never posted, closed by the buyer: the key is free, nothing sent", Progress::reserved, OrderState::closed,
+       {"发送卡密--1001--上次未完成的发货未曾提交,订单已关闭,卡密已收回!"}, {}, {}, "已取消", false},
   };
   add_keys(kGame, "wz", 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(db.execute("DELETE FROM 出售记录表") && db.execute("DELETE FROM 发货日志表") &&
                 db.execute("UPDATE 卡密表 SET 是否已使用 = '否'"));
-    const long long id = left_open_by_earlier_run();
+    const long long id = left_open_by_earlier_run(c.progress);
     shop.add_order({"1001", kGame, "买家小王", c.state});
     remake_engine();
     const size_t sent_before = client.transcript().size();
@@ -182,22 +189,23 @@ TEST_F(JournalTest, AnOpenDeliveryIsSettledByTheOrdersConsignPage) {
     const Lines shipped = shop.shipped();
     EXPECT_EQ(Lines(shipped.begin() + shipped_before, shipped.end()), c.shipped);
     EXPECT_EQ(journal_state(id), c.journal);
-    EXPECT_EQ(sold_orders_and_keys(), (Lines{"1001:" + std::to_string(key_id("wz1"))}));
-    EXPECT_EQ(used_flag("wz1"), "是");
+    EXPECT_EQ(sold_orders_and_keys(), c.sold ? (Lines{"1001:" + std::to_string(key_id("wz1"))}) : Lines{});
+    EXPECT_EQ(used_flag("wz1"), c.sold ? "是" : "否");
     EXPECT_EQ(used_flag("wz2"), "否");
     EXPECT_EQ(engine->queue().size(), 0u);
+    EXPECT_TRUE(engine->owed_messages().rows().empty());
   }
 }
 
 TEST_F(JournalTest, AnOpenDeliveryWhosePageCannotBeReadKeepsItsKeyAndIsSettledLater) {
   add_keys(kGame, "wz", 2);
-  const long long id = left_open_by_earlier_run();
+  const long long id = left_open_by_earlier_run(Progress::posting);
   shop.add_order({"1001", kGame, "买家小王", OrderState::shipped});
   endpoints.logistics_host = "127.0.0.1:1";  // the consign page cannot be read
   remake_engine();
   enable();
   for (int pass = 0; pass < 2; ++pass) engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(log(), (Lines{"发送卡密--1001--程序上次意外退出,未能查明订单是否已发货,卡密保留到查明为止!"}));
+  EXPECT_EQ(log(), (Lines{"发送卡密--1001--未能查明订单是否已发货,卡密保留到查明为止!"}));
   EXPECT_EQ(journal_state(id), "发货中");
   EXPECT_TRUE(sales().empty());
   EXPECT_EQ(used_flag("wz1"), "否");
@@ -207,9 +215,11 @@ TEST_F(JournalTest, AnOpenDeliveryWhosePageCannotBeReadKeepsItsKeyAndIsSettledLa
   clear_log();
   enable();
   engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(log(), (Lines{"发送卡密--1001--程序上次意外退出,已发货,请手工发送卡密给买家小王!"}));
+  EXPECT_EQ(log(), (Lines{"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!",
+                          "补发卡密--1001--成功"}));
   EXPECT_EQ(journal_state(id), "已发货");
   EXPECT_EQ(used_flag("wz1"), "是");
+  EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家小王", "wz1")}));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ TEST(OrderList, TellsEveryChangeAndLetsTheListenerReadTheRows) {
   OrderList list;
   std::vector<size_t> seen;
   list.set_on_change([&] { seen.push_back(list.rows().size()); });
-  list.push_back({"1", "A", "item", "nick", "", ""});
-  list.push_back({"2", "B", "item", "nick", "", ""});
+  list.push_back({1, "A", "item", "nick"});
+  list.push_back({2, "B", "item", "nick"});
   EXPECT_TRUE(list.contains("B"));
   EXPECT_FALSE(list.contains("b"));
   EXPECT_EQ(list.front()->order_number, "A");
@@ -29,13 +29,13 @@ TEST(OrderList, AWriterAndReadersOnOtherThreads) {
   list.set_on_change([&] { ++changes; });
   std::thread writer([&] {
     for (int i = 0; i < 2000; ++i) {
-      list.push_back({std::to_string(i), std::to_string(i), "", "", "", ""});
+      list.push_back({i, std::to_string(i)});
       if (i % 2) list.pop_front();
     }
   });
   std::thread reader([&] {
     for (int i = 0; i < 2000; ++i) {
-      for (const OrderRow& row : list.rows()) ASSERT_EQ(row.sequence, row.order_number);
+      for (const OrderRow& row : list.rows()) ASSERT_EQ(std::to_string(row.sequence), row.order_number);
       list.contains("1999");
     }
   });

@@ -108,21 +108,24 @@ TEST(Consignment, PathsOfTheDummyConsignment) {
   struct Case {
     const char* name;
     std::string page;
-    std::vector<std::string> answers;
-    bool shipped;
+    std::vector<std::string> answers;  // "" closes the connection without an answer
+    ConsignAnswer answer;
     size_t posts;
   };
+  using enum ConsignAnswer;
   const Case cases[] = {
-      {"success", consign_page(), {"<p>发货成功,正在读取物流信息</p>"}, true, 1},
-      {"other answer", consign_page(), {"<p>系统繁忙</p>"}, false, 1},
-      {"refused once, then shipped", consign_page(), {"请选择有效的省市区", "正在读取物流信息"}, true, 2},
-      {"refused twice", consign_page(), {"请选择有效的省市区", "请选择有效的省市区", "正在读取物流信息"}, false, 2},
-      {"unknown order", gb("<div>不存在该条订单</div>") + consign_page(), {"正在读取物流信息"}, false, 0},
-      {"page without fields", "", {"<p>参数错误</p>"}, false, 1},
+      {"success", consign_page(), {"<p>发货成功,正在读取物流信息</p>"}, shipped, 1},
+      {"other answer", consign_page(), {"<p>系统繁忙</p>"}, refused, 1},
+      {"refused once, then shipped", consign_page(), {"请选择有效的省市区", "正在读取物流信息"}, shipped, 2},
+      {"refused twice", consign_page(), {"请选择有效的省市区", "请选择有效的省市区", "正在读取物流信息"}, refused, 2},
+      {"unknown order", gb("<div>不存在该条订单</div>") + consign_page(), {"正在读取物流信息"}, refused, 0},
+      {"page without fields", "", {"<p>参数错误</p>"}, refused, 1},
+      {"connection closed without an answer", consign_page(), {""}, unknown, 1},
+      {"refused once, then no answer", consign_page(), {"请选择有效的省市区", ""}, unknown, 2},
   };
   for (const Case& c : cases) {
     ConsignServer logistics(c.answers);
-    EXPECT_EQ(consign_dummy("2024030512", c.page, logistics.endpoints(), testing::fast_timing()), c.shipped) << c.name;
+    EXPECT_EQ(consign_dummy("2024030512", c.page, logistics.endpoints(), testing::fast_timing()), c.answer) << c.name;
     const auto requests = logistics.server.requests();
     ASSERT_EQ(requests.size(), c.posts) << c.name;
     const std::string expected =
@@ -132,14 +135,23 @@ TEST(Consignment, PathsOfTheDummyConsignment) {
   }
 }
 
-TEST(Consignment, AnAnswerThatNeverEndsIsNotAConfirmation) {
+TEST(Consignment, AnAnswerThatNeverEndsLeavesTheShipmentUnknown) {
   RawServer server([](const std::string&, int) {
     return RawServer::Answer{RawServer::reply(gb("<p>发货成功,正在读取物流信息</p>")), false, 300};
   });
   Timing timing = testing::fast_timing();
   timing.http_total_ms = 1500;
-  EXPECT_FALSE(consign_dummy("2024030512", consign_page(), testing::loopback_endpoints(server.port()), timing));
+  EXPECT_EQ(consign_dummy("2024030512", consign_page(), testing::loopback_endpoints(server.port()), timing),
+            ConsignAnswer::unknown);
   EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(Consignment, AnAnswerCutShortLeavesTheShipmentUnknownEvenWithTheConfirmationInIt) {
+  const std::string whole = RawServer::reply(gb("<p>发货成功,正在读取物流信息</p><p>更多内容</p>"));
+  RawServer server([&](const std::string&, int) { return RawServer::Answer{whole.substr(0, whole.size() - 10)}; });
+  EXPECT_EQ(consign_dummy("2024030512", consign_page(), testing::loopback_endpoints(server.port()),
+                          testing::fast_timing()),
+            ConsignAnswer::unknown);
 }
 
 TEST(Consignment, ConsignPageIsAPlainGet) {

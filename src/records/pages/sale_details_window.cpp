@@ -2,6 +2,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "delivery/card_key_store.h"
 #include "ui_sale_details_window.h"
 
 namespace varnel::records {
@@ -56,7 +57,10 @@ void SaleDetailsWindow::resend() {
 
 void SaleDetailsWindow::resent() {
   ui_->重新发送->setEnabled(true);
-  tell(resend_.result());
+  const ResendOutcome outcome = resend_.result();
+  // A message the engine still owes the buyer is owed no more.
+  if (outcome == ResendOutcome::sent) delivery::note_message_sent_by_hand(context_.db, order_number_);
+  tell(outcome);
 }
 
 void SaleDetailsWindow::tell(ResendOutcome outcome) {

@@ -41,13 +41,21 @@ MarketSandbox::MarketSandbox(SellerAccount account) : shop_(std::move(account)),
                              req.get_header_value("Cookie"), req.body};
     ShopResponse answer = shop_.handle(shop_request);
     std::function<void(const RecordedRequest&)> before_reply;
+    std::function<bool(const RecordedRequest&)> drop_answer;
     {
       std::lock_guard lock(hook_mutex_);
       before_reply = before_reply_;
+      drop_answer = drop_answer_;
     }
     if (before_reply) before_reply(recorded);
     res.status = answer.status;
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    if (drop_answer && drop_answer(recorded)) {
+      // A provider that gives up makes the server close the connection before any byte of the body.
+      res.set_content_provider(
+          answer.body.size() + 1, "text/html; charset=GBK", [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    }
     res.set_content(answer.body, "text/html; charset=GBK");
   };
   server_->http.Get(".*", serve);
@@ -78,6 +86,11 @@ void MarketSandbox::record(RecordedRequest request) {
 void MarketSandbox::set_before_reply(std::function<void(const RecordedRequest&)> hook) {
   std::lock_guard lock(hook_mutex_);
   before_reply_ = std::move(hook);
+}
+
+void MarketSandbox::set_drop_answer(std::function<bool(const RecordedRequest&)> drop) {
+  std::lock_guard lock(hook_mutex_);
+  drop_answer_ = std::move(drop);
 }
 
 std::vector<RecordedRequest> MarketSandbox::requests() const {

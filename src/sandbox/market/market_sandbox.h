@@ -54,6 +54,11 @@ class MarketSandbox {
   // Called on the server's thread after the shop has answered a request and before the answer goes out,
   // so a test can act at the instant the marketplace has done its part (kill the client, for one).
   void set_before_reply(std::function<void(const RecordedRequest&)> hook);
+  // Decides, after the shop has acted on a request, whether its answer is lost: the connection is then
+  // closed after the head and before the body, as when a network drops a reply on its way back.
+  void set_drop_answer(std::function<bool(const RecordedRequest&)> drop);
+  // The buyer closes a paid order (or the marketplace does, after a refund).
+  void close_order(const std::string& number) { shop_.set_state(number, OrderState::closed); }
 
   // The most recent requests (up to kKeptRequests), oldest first.
   std::vector<RecordedRequest> requests() const;
@@ -71,6 +76,7 @@ class MarketSandbox {
   std::vector<RecordedRequest> requests_;
   std::mutex hook_mutex_;
   std::function<void(const RecordedRequest&)> before_reply_;
+  std::function<bool(const RecordedRequest&)> drop_answer_;
 };
 
 // Writes data/endpoints.ini of the run directory so that the program talks to this sandbox.

@@ -80,7 +80,8 @@ std::string SandboxShop::add_order(NewOrder order) {
     if (!numbering_file_.empty()) keep_number();
   }
   ShopOrder* existing = find_order(order.number);
-  ShopOrder added{order.number, order.item, order.nick, order.state, order.refuse_address_once, 0};
+  ShopOrder added{order.number,     order.item, order.nick, order.state, order.refuse_address_once,
+                  order.refuse_consignment, 0};
   if (existing) {
     *existing = added;
   } else {
@@ -100,6 +101,11 @@ std::optional<OrderState> SandboxShop::order_state(const std::string& number) co
     if (o.number == number) return o.state;
   }
   return std::nullopt;
+}
+
+void SandboxShop::set_state(const std::string& number, OrderState state) {
+  std::lock_guard lock(mutex_);
+  if (ShopOrder* order = find_order(number)) order->state = state;
 }
 
 std::vector<std::string> SandboxShop::shipped() const {
@@ -177,7 +183,7 @@ ShopResponse SandboxShop::consign_page(const ShopRequest& request) {
   if (!session) return html(pages::login_form());
   const ShopOrder* order = find_order(number);
   // Like the real site: only an order still waiting to be shipped has a consign page.
-  if (!order || order->state == OrderState::shipped) return html(pages::unknown_order());
+  if (!order || order->state != OrderState::paid) return html(pages::unknown_order());
   return html(pages::consign_form({order->number, order->item, order->nick, order->state}, session->token,
                                   receiver_of(order->number), seller_address()));
 }
@@ -196,6 +202,7 @@ ShopResponse SandboxShop::consign(const ShopRequest& request) {
   }
   if (order->state != OrderState::paid) return html(pages::consign_error("该订单当前状态不能发货。"));
   ++order->consign_attempts;
+  if (order->refuse_consignment) return html(pages::consign_error("系统繁忙，请稍后再试。"));
   const Person receiver = receiver_of(order->number);
   const bool address_ok =
       form_text(form, "_fmw.r._0.p") == receiver.province && form_text(form, "_fmw.r._0.c") == receiver.name;

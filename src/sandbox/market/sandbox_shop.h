@@ -28,6 +28,8 @@ struct NewOrder {
   OrderState state = OrderState::paid;
   // The first consignment of this order is refused with "请选择有效的省市区".
   bool refuse_address_once = false;
+  // Every consignment of this order is answered with an error page (a marketplace having trouble).
+  bool refuse_consignment = false;
 };
 
 struct ShopOrder {
@@ -36,6 +38,7 @@ struct ShopOrder {
   std::string nick;
   OrderState state = OrderState::paid;
   bool refuse_address_once = false;
+  bool refuse_consignment = false;
   int consign_attempts = 0;
 
   bool operator==(const ShopOrder&) const = default;
@@ -68,6 +71,7 @@ class SandboxShop {
   void keep_numbering_in(std::filesystem::path file);
   std::vector<ShopOrder> orders() const;
   std::optional<OrderState> order_state(const std::string& number) const;
+  void set_state(const std::string& number, OrderState state);
   std::vector<std::string> shipped() const;
 
   ShopResponse handle(const ShopRequest& request);

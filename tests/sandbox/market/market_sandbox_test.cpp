@@ -37,7 +37,7 @@ struct Sandbox : ::testing::Test {
     return market::http_fetch(market::consign_page_address(number, endpoints), {}, timing);
   }
   bool ship(const std::string& number) {
-    return market::consign_dummy(number, consign_page(number), endpoints, timing);
+    return market::consign_dummy(number, consign_page(number), endpoints, timing) == market::ConsignAnswer::shipped;
   }
   size_t posts_to(const std::string& path) {
     size_t n = 0;
@@ -92,7 +92,7 @@ TEST_F(Sandbox, ConsignmentShipsThePaidOrder) {
   EXPECT_EQ(market::cut_consign_fields(page).order_id, "2001");
   EXPECT_EQ(market::cut_consign_fields(page).sender_country_id, "1");
   EXPECT_EQ(text::gb_to_utf8(market::cut_consign_fields(page).receiver_name).value(), receiver_of("2001").name);
-  EXPECT_TRUE(market::consign_dummy("2001", page, endpoints, timing));
+  EXPECT_EQ(market::consign_dummy("2001", page, endpoints, timing), market::ConsignAnswer::shipped);
   EXPECT_EQ(shop.order_state("2001"), OrderState::shipped);
   EXPECT_EQ(shop.shipped(), std::vector<std::string>{"2001"});
   EXPECT_TRUE(paid().empty());
@@ -115,18 +115,18 @@ TEST_F(Sandbox, ConsignmentIsCheckedLikeARealSite) {
   // Unknown order: the page says so and nothing is posted.
   const std::string unknown = consign_page("4999");
   EXPECT_TRUE(market::consign_page_unknown_order(unknown));
-  EXPECT_FALSE(market::consign_dummy("4999", unknown, endpoints, timing));
+  EXPECT_EQ(market::consign_dummy("4999", unknown, endpoints, timing), market::ConsignAnswer::refused);
   EXPECT_EQ(posts_to("/user/consign.htm"), 0u);
   // A page without fields (it could not be fetched) posts an empty form, which is refused.
-  EXPECT_FALSE(market::consign_dummy("4001", "", endpoints, timing));
+  EXPECT_EQ(market::consign_dummy("4001", "", endpoints, timing), market::ConsignAnswer::refused);
   // A token from another session is refused.
   const std::string page = consign_page("4001");
   ASSERT_TRUE(login());
-  EXPECT_FALSE(market::consign_dummy("4001", page, endpoints, timing));
+  EXPECT_EQ(market::consign_dummy("4001", page, endpoints, timing), market::ConsignAnswer::refused);
   EXPECT_EQ(shop.order_state("4001"), OrderState::paid);
   // The page of another order does not ship this one.
   shop.add_paid_order("4002", "点卡", "n2");
-  EXPECT_FALSE(market::consign_dummy("4001", consign_page("4002"), endpoints, timing));
+  EXPECT_EQ(market::consign_dummy("4001", consign_page("4002"), endpoints, timing), market::ConsignAnswer::refused);
   EXPECT_TRUE(shop.shipped().empty());
 }
 

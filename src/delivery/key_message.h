@@ -1,0 +1,36 @@
+#pragma once
+// The one way a card key reaches its buyer: the buyer's chat opened in the IM client, the windows checked,
+// the message sent. A delivery opens the chat before consigning and sends after it; an owed message and a
+// resend from the sales page do both at once.
+
+#include <string>
+
+#include "im/cancel_token.h"
+#include "im/im_windows.h"
+#include "im/window_system.h"
+#include "text/timing.h"
+
+namespace varnel::delivery {
+
+enum class ChatResult {
+  done,                   // the chat is open, or the message went out
+  verification_required,  // the buyer takes chats from friends only: nothing sent
+  im_closed,              // the IM windows are gone (right after a send, the message may have gone with them)
+  abandoned,              // the waits were ended (exit): nothing sent, and the chat in front may be another's
+};
+
+struct BuyerChat {
+  im::WindowSystem& ws;
+  im::ImWindows im;
+  const Timing& timing;
+  const im::CancelToken& waits;
+};
+
+// Opens the buyer's chat (two waits of chat_open_wait_ms) and checks that every IM window is still there.
+ChatResult open_chat(const BuyerChat& chat, const std::string& buyer_nick);
+// Sends the text into the chat in front, and tells whether the windows outlived the send.
+ChatResult send_in_chat(const BuyerChat& chat, const std::string& text);
+// Both, after a look that the IM windows are there at all.
+ChatResult send_key_message(const BuyerChat& chat, const std::string& buyer_nick, const std::string& text);
+
+}  // namespace varnel::delivery

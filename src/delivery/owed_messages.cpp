@@ -1,0 +1,58 @@
+// Messages owed to the buyers of shipped orders: a chat window that closed after the consignment, a
+// settlement of a shipment that the run which posted it never finished, an IM client gone. Each pass sends
+// them before anything else, with the order's own key in the template in force now.
+
+#include "delivery/compose.h"
+#include "delivery/delivery_engine.h"
+#include "delivery/delivery_log.h"
+#include "delivery/key_message.h"
+
+namespace varnel::delivery {
+namespace {
+
+OrderRow waiting_row(int sequence, const OwedMessage& owed, int failures) {
+  return {sequence, owed.order_number, owed.item_name, owed.buyer_nick, RowStatus::message_owed, failures};
+}
+
+}  // namespace
+
+bool DeliveryEngine::send_owed_messages() {
+  std::vector<OrderRow> for_operator;
+  bool im_usable = true;
+  for (const OwedMessage& owed : store_.owed_messages()) {
+    // The operator has been asked to send it; trying on would open the buyer's chat every few seconds.
+    if (owed.failures >= kMessageTriesBeforeOperator) {
+      for_operator.push_back(waiting_row(static_cast<int>(for_operator.size()), owed, owed.failures));
+      continue;
+    }
+    if (!im_usable) continue;
+    const std::string text = compose_delivery_message(state_.message_template(), owed.key.account, owed.key.password);
+    switch (send_key_message({ws_, im(), config_.timing, waits_}, owed.buyer_nick, text)) {
+      case ChatResult::done:
+        store_.set_progress(owed.id, Progress::message_sent);
+        log_(log_line::owed_message_sent(owed.order_number));
+        break;
+      case ChatResult::verification_required: {
+        const int failures = store_.note_message_failure(owed.id).value_or(owed.failures + 1);
+        log_(log_line::owed_message_failed(owed.order_number, failures, owed.buyer_nick + " 设置了验证!"));
+        if (failures < kMessageTriesBeforeOperator) break;
+        log_(log_line::owed_message_to_operator(owed.order_number, owed.buyer_nick));
+        for_operator.push_back(waiting_row(static_cast<int>(for_operator.size()), owed, failures));
+        break;
+      }
+      case ChatResult::im_closed:
+        // Not a try: the message stays owed until the IM client is initialised again.
+        log_(log_line::im_closed(PassMode::queue));
+        pause_after_fault();
+        im_usable = false;
+        break;
+      case ChatResult::abandoned:
+        im_usable = false;
+        break;
+    }
+  }
+  owed_messages_.assign(std::move(for_operator));
+  return im_usable;
+}
+
+}  // namespace varnel::delivery
