@@ -53,11 +53,15 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
     QMetaObject::invokeMethod(
         this, [this] { show_state(false); }, Qt::QueuedConnection);
   });
-  watch(engine_->queue(), controls_.queue_view, [this] { return engine_->queue().rows(); }, false);
-  watch(engine_->retry_list(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
-  watch(engine_->owed_messages(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
-  watch(engine_->blacklist_records(), controls_.blacklist_view, [this] { return engine_->blacklist_records().rows(); },
-        false);
+  watch(
+      engine_->queue(), controls_.queue_view, [this] { return engine_->queue().rows(); }, false);
+  watch(
+      engine_->retry_list(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
+  watch(
+      engine_->owed_messages(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
+  watch(
+      engine_->blacklist_records(), controls_.blacklist_view, [this] { return engine_->blacklist_records().rows(); },
+      false);
 
   controls_.start_button->setCheckable(true);
   controls_.start_button->setIconSize(QSize(32, 32));
@@ -72,8 +76,7 @@ void DeliveryControls::watch(delivery::OrderList& list, QTreeWidget* view,
   // Changes come from the passes' threads; the view is refreshed on the window thread.
   list.set_on_change([this, view, rows, retry_columns] {
     QMetaObject::invokeMethod(
-        this, [view, rows, retry_columns] { ui::set_rows(view, cells(rows(), retry_columns)); },
-        Qt::QueuedConnection);
+        this, [view, rows, retry_columns] { ui::set_rows(view, cells(rows(), retry_columns)); }, Qt::QueuedConnection);
   });
 }
 

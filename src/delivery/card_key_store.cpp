@@ -20,6 +20,21 @@ Progress progress_of(const std::string& text) {
   return Progress::posting;
 }
 
+// What every reader of journal deliveries selects, before its own columns.
+constexpr const char* kDeliveryColumns =
+    "SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, 卡密ID, 帐号, 密码";
+
+void read_delivery(store::DbRecordset& rs, JournalDelivery& row) {
+  rs.read_int("日志ID", row.id);
+  rs.read_text("订单编号", row.order_number);
+  rs.read_text("商品名称", row.item_name);
+  rs.read_text("买家旺旺", row.buyer_nick);
+  rs.read_int("商品ID", row.key.item_id);
+  rs.read_int("卡密ID", row.key.key_id);
+  rs.read_text("帐号", row.key.account);
+  rs.read_text("密码", row.key.password);
+}
+
 }  // namespace
 
 bool CardKeyStore::ensure_open() {
@@ -102,20 +117,13 @@ bool CardKeyStore::set_progress(long long reservation, Progress progress) {
 std::vector<OwedMessage> CardKeyStore::owed_messages() {
   std::vector<OwedMessage> rows;
   if (!ensure_open()) return rows;
-  if (rs_.open("SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, "
-               "卡密ID, 帐号, 密码, 消息失败次数 FROM 发货日志表 INDEXED BY 发货日志表_待发消息 "
+  if (rs_.open(std::string(kDeliveryColumns) +
+               ", 消息失败次数 FROM 发货日志表 INDEXED BY 发货日志表_待发消息 "
                "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 进度 = '待发消息' ORDER BY 发货日志表.ID")) {
     for (; !rs_.at_end(); rs_.move_next()) {
       OwedMessage m;
+      read_delivery(rs_, m);
       long long failures = 0;
-      rs_.read_int("日志ID", m.id);
-      rs_.read_text("订单编号", m.order_number);
-      rs_.read_text("商品名称", m.item_name);
-      rs_.read_text("买家旺旺", m.buyer_nick);
-      rs_.read_int("商品ID", m.key.item_id);
-      rs_.read_int("卡密ID", m.key.key_id);
-      rs_.read_text("帐号", m.key.account);
-      rs_.read_text("密码", m.key.password);
       rs_.read_int("消息失败次数", failures);
       m.failures = static_cast<int>(failures);
       rows.push_back(std::move(m));
@@ -145,19 +153,12 @@ std::vector<Reservation> CardKeyStore::open_reservations() {
   std::vector<Reservation> rows;
   if (!ensure_open()) return rows;
   // Every pass asks, so only the index of open deliveries is read, never the journal's history.
-  if (rs_.open("SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, "
-               "卡密ID, 帐号, 密码, 进度 FROM 发货日志表 INDEXED BY 发货日志表_发货中订单 "
+  if (rs_.open(std::string(kDeliveryColumns) +
+               ", 进度 FROM 发货日志表 INDEXED BY 发货日志表_发货中订单 "
                "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 状态 = '发货中' ORDER BY 发货日志表.ID")) {
     for (; !rs_.at_end(); rs_.move_next()) {
       Reservation r;
-      rs_.read_int("日志ID", r.id);
-      rs_.read_text("订单编号", r.order_number);
-      rs_.read_text("商品名称", r.item_name);
-      rs_.read_text("买家旺旺", r.buyer_nick);
-      rs_.read_int("商品ID", r.key.item_id);
-      rs_.read_int("卡密ID", r.key.key_id);
-      rs_.read_text("帐号", r.key.account);
-      rs_.read_text("密码", r.key.password);
+      read_delivery(rs_, r);
       std::string progress;
       rs_.read_text("进度", progress);
       r.progress = progress_of(progress);

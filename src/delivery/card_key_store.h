@@ -35,23 +35,22 @@ enum class Progress {
   message_sent,  // the buyer has the message
 };
 
-// An open row of the delivery journal: the key is this order's until the row is closed or cancelled.
-struct Reservation {
-  long long id = 0;
+// A delivery in the journal: the key is this order's until the row is closed or cancelled.
+struct JournalDelivery {
+  long long id = 0;  // the journal row
   std::string order_number;
   std::string item_name;
   std::string buyer_nick;
   CardKey key;
+};
+
+// A delivery that has not ended.
+struct Reservation : JournalDelivery {
   Progress progress = Progress::reserved;
 };
 
 // A shipped order whose buyer is not known to have the message with its key.
-struct OwedMessage {
-  long long id = 0;  // the journal row
-  std::string order_number;
-  std::string buyer_nick;
-  std::string item_name;
-  CardKey key;
+struct OwedMessage : JournalDelivery {
   int failures = 0;  // failed tries in a row
 };
 

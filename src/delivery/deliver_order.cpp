@@ -48,15 +48,10 @@ DeliveryOutcome consign(const DeliveryContext& with, const std::string& order_nu
   // the consign page, and a gone page then means shipped by us, not closed by the buyer.
   if (!with.store.set_progress(reservation, Progress::posting)) return DeliveryOutcome::consign_failed;
   tell(with, DeliveryStep::posting);
-  switch (market::consign_dummy(*trade_id, text::until_nul(page), with.endpoints, with.chat.timing)) {
-    case market::ConsignAnswer::shipped:
-      return DeliveryOutcome::delivered;
-    case market::ConsignAnswer::refused:
-      return DeliveryOutcome::consign_failed;
-    case market::ConsignAnswer::unknown:
-      return DeliveryOutcome::consign_unknown;
-  }
-  return DeliveryOutcome::consign_unknown;
+  const market::ConsignAnswer answer =
+      market::consign_dummy(*trade_id, text::until_nul(page), with.endpoints, with.chat.timing);
+  if (answer == market::ConsignAnswer::shipped) return DeliveryOutcome::delivered;
+  return answer == market::ConsignAnswer::refused ? DeliveryOutcome::consign_failed : DeliveryOutcome::consign_unknown;
 }
 
 }  // namespace
@@ -108,9 +103,8 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
   // sale is recorded either way.
   with.store.set_progress(*reservation, Progress::shipped);
   tell(with, DeliveryStep::consigned);
-  const bool sent =
-      send_in_chat(with.chat, compose_delivery_message(with.message_template, key.account, key.password)) ==
-      ChatResult::done;
+  const bool sent = send_in_chat(with.chat, compose_delivery_message(with.message_template, key.account,
+                                                                     key.password)) == ChatResult::done;
   if (sent) with.store.set_progress(*reservation, Progress::message_sent);
   // A sale that cannot be recorded leaves the reservation open: a later pass records it.
   const bool recorded = with.store.record_sale(key, *reservation, order.order_number, order.buyer_nick, with.clock());

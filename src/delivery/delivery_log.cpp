@@ -64,8 +64,9 @@ std::string already_recorded(PassMode mode, const std::string& order_number) {
   return prefix(mode) + order_number + "--已有出售记录,不再发货!";
 }
 
-std::string settled_shipped(const std::string& order_number) {
-  return "发送卡密--" + order_number + "--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!";
+std::string settled_shipped(const std::string& order_number, bool message_owed) {
+  return "发送卡密--" + order_number + "--上次未完成的发货已确认发货,出售记录已保存" +
+         (message_owed ? ",卡密将自动补发!" : "!");
 }
 
 std::string settled_closed(const std::string& order_number) {

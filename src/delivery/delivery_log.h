@@ -29,7 +29,7 @@ std::string consign_refused(PassMode mode, const std::string& order_number);
 std::string consign_unanswered(PassMode mode, const std::string& order_number);
 std::string already_recorded(PassMode mode, const std::string& order_number);
 // Settling what an earlier pass or a killed run left open.
-std::string settled_shipped(const std::string& order_number);
+std::string settled_shipped(const std::string& order_number, bool message_owed);
 std::string settled_closed(const std::string& order_number);
 std::string unsettled(const std::string& order_number);
 // The messages owed to buyers of shipped orders.

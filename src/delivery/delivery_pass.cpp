@@ -28,8 +28,13 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
 }
 
 DeliveryContext DeliveryEngine::context() {
-  return {store_,           {ws_, im(), config_.timing, waits_},
-          state_.message_template(), config_.endpoints, config_.clock, exiting_, config_.on_step};
+  return {store_,
+          {ws_, im(), config_.timing, waits_},
+          state_.message_template(),
+          config_.endpoints,
+          config_.clock,
+          exiting_,
+          config_.on_step};
 }
 
 DeliveryResult DeliveryEngine::deliver(const OrderRow& order) { return deliver_order(context(), order); }
@@ -57,8 +62,8 @@ void DeliveryEngine::work_queue_head() {
     queue_.pop_front();
     // Detection brings the order back while it stays paid: it is listed and logged the first time only.
     if (!blacklist_records_.contains(head->order_number)) {
-      blacklist_records_.push_back({static_cast<int>(blacklist_records_.size()) + 1, head->order_number,
-                                    head->item_name, head->buyer_nick});
+      blacklist_records_.push_back(
+          {static_cast<int>(blacklist_records_.size()) + 1, head->order_number, head->item_name, head->buyer_nick});
       log_(log_line::blacklisted(head->buyer_nick));
     }
     return;
@@ -168,8 +173,8 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
 }
 
 void DeliveryEngine::file_for_retry(const OrderRow& order, RowStatus status, int attempts) {
-  retry_list_.push_back({static_cast<int>(retry_list_.size()), order.order_number, order.item_name, order.buyer_nick,
-                         status, attempts});
+  retry_list_.push_back(
+      {static_cast<int>(retry_list_.size()), order.order_number, order.item_name, order.buyer_nick, status, attempts});
 }
 
 void DeliveryEngine::arm_resend() {

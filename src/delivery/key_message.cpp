@@ -18,8 +18,7 @@ ChatResult open_chat(const BuyerChat& chat, const std::string& buyer_nick) {
 ChatResult send_in_chat(const BuyerChat& chat, const std::string& text) {
   if (!im::windows_alive(chat.ws, {chat.im.chat_input, chat.im.send_pane})) return ChatResult::im_closed;
   im::send_chat_message(chat.ws, chat.im, text);
-  return im::windows_alive(chat.ws, {chat.im.chat_input, chat.im.send_pane}) ? ChatResult::done
-                                                                            : ChatResult::im_closed;
+  return im::windows_alive(chat.ws, {chat.im.chat_input, chat.im.send_pane}) ? ChatResult::done : ChatResult::im_closed;
 }
 
 ChatResult send_key_message(const BuyerChat& chat, const std::string& buyer_nick, const std::string& text) {

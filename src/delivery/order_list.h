@@ -18,10 +18,10 @@ enum class RowStatus { none, no_stock, verification_required, consign_failed, me
 const char* status_text(RowStatus status);
 
 struct OrderRow {
-  int sequence = 0;          // 序列
-  std::string order_number;  // 订单号, the key of the row
-  std::string item_name;     // 商品名称
-  std::string buyer_nick;    // 买家旺旺
+  int sequence = 0;                    // 序列
+  std::string order_number;            // 订单号, the key of the row
+  std::string item_name;               // 商品名称
+  std::string buyer_nick;              // 买家旺旺
   RowStatus status = RowStatus::none;  // 状态 (retry list: the reason of the last failure)
   int attempts = 0;                    // 次数 (retry list)
   friend bool operator==(const OrderRow&, const OrderRow&) = default;

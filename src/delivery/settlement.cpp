@@ -55,7 +55,7 @@ void DeliveryEngine::settle_gone(const Reservation& open) {
       if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
       return;
     }
-    log_(log_line::settled_shipped(open.order_number));
+    log_(log_line::settled_shipped(open.order_number, open.progress != Progress::message_sent));
   }
   queue_.remove(open.order_number);
   retry_list_.remove(open.order_number);

@@ -84,7 +84,8 @@ TEST_F(BuyerGetsKeyTest, ALostAnswerIsSettledByTheConsignPageAndEveryBuyerGetsTh
   EXPECT_EQ(used_flag("wz5"), "否");
   EXPECT_EQ(client.transcript().size(), 4u);
   const Lines lines = log();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "发送卡密--1001--发货请求没有收到回应,将按订单页面核实是否已发货!"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "发送卡密--1001--发货请求没有收到回应,将按订单页面核实是否已发货!"),
+            1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "发送卡密--1005--订单已不存在或已关闭,已移出队列!"), 1);
   EXPECT_EQ(engine->queue().size() + engine->retry_list().size(), 0u);
   EXPECT_TRUE(rs.open("SELECT ID FROM 发货日志表 WHERE 状态 = '发货中'") && rs.at_end());
@@ -141,10 +142,11 @@ TEST_F(BuyerGetsKeyTest, AfterThreeFailedTriesTheOperatorIsAskedAndTheOrderShows
 
   enable();
   for (int pass = 0; pass < 5; ++pass) engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(log(), (Lines{"补发卡密--1001--第1次失败,verify-小王 设置了验证!",
-                          "补发卡密--1001--第2次失败,verify-小王 设置了验证!",
-                          "补发卡密--1001--第3次失败,verify-小王 设置了验证!",
-                          "补发卡密--1001--连续3次未能发送,请手工发送卡密给verify-小王!(出售记录的详细记录中可重新发送)"}));
+  EXPECT_EQ(
+      log(),
+      (Lines{"补发卡密--1001--第1次失败,verify-小王 设置了验证!", "补发卡密--1001--第2次失败,verify-小王 设置了验证!",
+             "补发卡密--1001--第3次失败,verify-小王 设置了验证!",
+             "补发卡密--1001--连续3次未能发送,请手工发送卡密给verify-小王!(出售记录的详细记录中可重新发送)"}));
   EXPECT_EQ(engine->owed_messages().rows(),
             (std::vector<OrderRow>{{0, "1001", kGame, "verify-小王", RowStatus::message_owed, 3}}));
 

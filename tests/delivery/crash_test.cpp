@@ -198,8 +198,9 @@ class DeliveryCrash : public ::testing::Test {
   // Every sale's key is in its own buyer's chat at least once, and no key in another buyer's chat.
   void expect_every_buyer_holds_the_key() {
     std::map<std::string, std::string> buyer_of_message;  // the message that carries a sold key -> its buyer
-    for (const std::string& row : offending("SELECT 卡密表.帐号 || '/' || 卡密表.密码 || char(9) || 出售记录表.买家旺旺 "
-                                            "AS v FROM 出售记录表 JOIN 卡密表 ON 卡密表.ID = 出售记录表.卡密ID")) {
+    for (const std::string& row :
+         offending("SELECT 卡密表.帐号 || '/' || 卡密表.密码 || char(9) || 出售记录表.买家旺旺 "
+                   "AS v FROM 出售记录表 JOIN 卡密表 ON 卡密表.ID = 出售记录表.卡密ID")) {
       const size_t tab = row.find('\t');
       const std::string key = row.substr(0, tab);
       const size_t slash = key.find('/');
@@ -219,8 +220,7 @@ class DeliveryCrash : public ::testing::Test {
       EXPECT_GE(received[message], 1) << buyer << " never received the key";
       twice += received[message] > 1;
     }
-    std::cout << "buyers: " << buyer_of_message.size() << ", received their key more than once: " << twice
-              << std::endl;
+    std::cout << "buyers: " << buyer_of_message.size() << ", received their key more than once: " << twice << std::endl;
   }
 
   std::set<std::string> sold_orders() {
@@ -293,9 +293,9 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
     if (::testing::Test::HasFailure()) break;
   }
   std::cout << "kills: " << total << " (consigning " << kills[KillAt::consigning] << ", posting "
-            << kills[KillAt::posting] << ", consignment accepted "
-            << kills[KillAt::consign_accepted] << ", consigned " << kills[KillAt::consigned] << ", recording "
-            << kills[KillAt::recording] << ", random " << kills[KillAt::random_time] << ")" << std::endl;
+            << kills[KillAt::posting] << ", consignment accepted " << kills[KillAt::consign_accepted] << ", consigned "
+            << kills[KillAt::consigned] << ", recording " << kills[KillAt::recording] << ", random "
+            << kills[KillAt::random_time] << ")" << std::endl;
   EXPECT_GE(total, 30);
   for (KillAt at : kinds) EXPECT_GT(kills[at], 0) << static_cast<int>(at);
 
@@ -308,7 +308,7 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   EXPECT_EQ(offending("SELECT 订单编号 AS v FROM 发货日志表 WHERE 状态 = '发货中'"), std::vector<std::string>{});
   // Each order shipped under a killed child is recorded by a later start, which sends its message.
   const size_t settled = std::count_if(log.begin(), log.end(), [](const std::string& line) {
-    return line.ends_with("--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!");
+    return line.find("--上次未完成的发货已确认发货,出售记录已保存") != std::string::npos;
   });
   EXPECT_GE(settled, shipped_when_killed);
   EXPECT_GT(shipped_when_killed, 0u);

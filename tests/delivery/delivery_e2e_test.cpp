@@ -25,9 +25,8 @@ TEST_F(DeliveryTest, PaidOrdersAreDetectedDeliveredAndRecorded) {
 
   engine->detection_pass();
   // The page lists the newest order first; "序列" is the block's position, the shipped order's included.
-  EXPECT_EQ(engine->queue().rows(), (Rows{{1, "1004", kGame, "买家小王"},
-                                          {3, "1002", kCard, "tom_li"},
-                                          {4, "1001", kGame, "买家小王"}}));
+  EXPECT_EQ(engine->queue().rows(),
+            (Rows{{1, "1004", kGame, "买家小王"}, {3, "1002", kCard, "tom_li"}, {4, "1001", kGame, "买家小王"}}));
   EXPECT_EQ(timers.due(TimerId::detection), 60000);
   // Orders already waiting, the head included, are not queued twice.
   const Rows queued = engine->queue().rows();
@@ -115,10 +114,12 @@ TEST_F(DeliveryTest, ABuyerWhoRequiresVerificationIsRetriedWithItsCountRising) {
   clear_log();
 
   engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(engine->retry_list().rows(), (Rows{{0, "3001", kGame, "verify-张三", RowStatus::verification_required, 1}}));
+  EXPECT_EQ(engine->retry_list().rows(),
+            (Rows{{0, "3001", kGame, "verify-张三", RowStatus::verification_required, 1}}));
   for (const int count : {2, 3, 4}) {
     engine->delivery_pass(PassMode::resend);
-    EXPECT_EQ(engine->retry_list().rows(), (Rows{{0, "3001", kGame, "verify-张三", RowStatus::verification_required, count}}));
+    EXPECT_EQ(engine->retry_list().rows(),
+              (Rows{{0, "3001", kGame, "verify-张三", RowStatus::verification_required, count}}));
   }
   EXPECT_EQ(log(),
             (Lines{"发送卡密--verify-张三 设置了验证,发送失败!", "重发送卡密--verify-张三 设置了验证,发送失败!",

@@ -216,10 +216,12 @@ TEST_P(RefusedConsignment, AfterThreeRefusalsInARowTheOrderWaitsInTheRetryList) 
   expect_nothing_handed_out();
   if (mode == PassMode::queue) {
     EXPECT_EQ(numbers(engine->queue()), (Lines{"1002"}));
-    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{0, "1001", kGame, "买家小王", RowStatus::consign_failed, 1}}));
+    EXPECT_EQ(engine->retry_list().rows(),
+              (std::vector<OrderRow>{{0, "1001", kGame, "买家小王", RowStatus::consign_failed, 1}}));
   } else {
-    EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{1, "1002", kGame, "买家小李", RowStatus::no_stock, 1},
-                                                                  {1, "1001", kGame, "买家小王", RowStatus::consign_failed, 2}}));
+    EXPECT_EQ(engine->retry_list().rows(),
+              (std::vector<OrderRow>{{1, "1002", kGame, "买家小李", RowStatus::no_stock, 1},
+                                     {1, "1001", kGame, "买家小王", RowStatus::consign_failed, 2}}));
   }
   EXPECT_EQ(timers.due(TimerId::resend), 120000);
   EXPECT_EQ(timers.due(TimerId::delivery), 5000);

@@ -23,7 +23,9 @@ class JournalTest : public DeliveryTest {
     const std::optional<long long> id =
         earlier.reserve(key.value_or(delivery::CardKey{}), "1001", kGame, "买家小王", clock.clock()());
     EXPECT_TRUE(id);
-    if (progress != Progress::reserved) EXPECT_TRUE(earlier.set_progress(id.value_or(0), progress));
+    if (progress != Progress::reserved) {
+      EXPECT_TRUE(earlier.set_progress(id.value_or(0), progress));
+    }
     return id.value_or(0);
   }
   std::string journal_state(long long id) {
@@ -123,8 +125,7 @@ TEST_F(JournalTest, AnOrderWithASaleOrAnOpenDeliveryIsNotDeliveredAgain) {
                      {store::db_int(item)}));
     }
     enable();
-    (c.mode == PassMode::queue ? engine->queue() : engine->retry_list())
-        .push_back({0, "1001", kGame, "买家小王"});
+    (c.mode == PassMode::queue ? engine->queue() : engine->retry_list()).push_back({0, "1001", kGame, "买家小王"});
     clear_log();
     shop.clear_requests();
     engine->delivery_pass(c.mode);
@@ -153,20 +154,54 @@ TEST_F(JournalTest, AnOpenDeliveryIsSettledByHowFarItGotAndTheOrdersConsignPage)
   };
   const Lines to_buyer = {transcript_line("买家小王", "wz1")};
   const Case cases[] = {
-      {"reserved, still waiting to be shipped: delivered with its key", Progress::reserved, OrderState::paid,
-       {"发送卡密--1001--成功"}, to_buyer, {"1001"}, "已发货", true},
-      {"posted, answer lost, not shipped: delivered with its key", Progress::posting, OrderState::paid,
-       {"发送卡密--1001--成功"}, to_buyer, {"1001"}, "已发货", true},
-      {"posted, shipped: recorded, and the buyer gets the message", Progress::posting, OrderState::shipped,
+      {"reserved, still waiting to be shipped: delivered with its key",
+       Progress::reserved,
+       OrderState::paid,
+       {"发送卡密--1001--成功"},
+       to_buyer,
+       {"1001"},
+       "已发货",
+       true},
+      {"posted, answer lost, not shipped: delivered with its key",
+       Progress::posting,
+       OrderState::paid,
+       {"发送卡密--1001--成功"},
+       to_buyer,
+       {"1001"},
+       "已发货",
+       true},
+      {"posted, shipped: recorded, and the buyer gets the message",
+       Progress::posting,
+       OrderState::shipped,
        {"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!", "补发卡密--1001--成功"},
-       to_buyer, {}, "已发货", true},
-      {"shipped, message not sent: recorded and sent", Progress::shipped, OrderState::shipped,
+       to_buyer,
+       {},
+       "已发货",
+       true},
+      {"shipped, message not sent: recorded and sent",
+       Progress::shipped,
+       OrderState::shipped,
        {"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!", "补发卡密--1001--成功"},
-       to_buyer, {}, "已发货", true},
-      {"message sent, sale not recorded: recorded, nothing sent again", Progress::message_sent, OrderState::shipped,
-       {"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存,卡密将自动补发!"}, {}, {}, "已发货", true},
-      {"never posted, closed by the buyer: the key is free, nothing sent", Progress::reserved, OrderState::closed,
-       {"发送卡密--1001--上次未完成的发货未曾提交,订单已关闭,卡密已收回!"}, {}, {}, "已取消", false},
+       to_buyer,
+       {},
+       "已发货",
+       true},
+      {"message sent, sale not recorded: recorded, nothing sent again",
+       Progress::message_sent,
+       OrderState::shipped,
+       {"发送卡密--1001--上次未完成的发货已确认发货,出售记录已保存!"},
+       {},
+       {},
+       "已发货",
+       true},
+      {"never posted, closed by the buyer: the key is free, nothing sent",
+       Progress::reserved,
+       OrderState::closed,
+       {"发送卡密--1001--上次未完成的发货未曾提交,订单已关闭,卡密已收回!"},
+       {},
+       {},
+       "已取消",
+       false},
   };
   add_keys(kGame, "wz", 2);
   for (const Case& c : cases) {

@@ -29,7 +29,7 @@ TEST(OrderList, AWriterAndReadersOnOtherThreads) {
   list.set_on_change([&] { ++changes; });
   std::thread writer([&] {
     for (int i = 0; i < 2000; ++i) {
-      list.push_back({i, std::to_string(i)});
+      list.push_back({i, std::to_string(i), "", ""});
       if (i % 2) list.pop_front();
     }
   });

@@ -29,7 +29,8 @@ TEST(MarketPages, NoPageIsJudgedWithoutAConverter) {
     const Endpoints e = testing::loopback_endpoints(server.port());
     if (market_login("seller", "pw", e, testing::fast_timing())) return fails("the login succeeded");
     if (consign_page_unknown_order(page)) return fails("a consign page said the order was unknown");
-    if (consign_dummy("1", page, e, testing::fast_timing()) != ConsignAnswer::refused) return fails("a consignment was confirmed");
+    if (consign_dummy("1", page, e, testing::fast_timing()) != ConsignAnswer::refused)
+      return fails("a consignment was confirmed");
     if (!server.requests().empty()) return fails("a request was sent");
     if (!cut_sold_items("<html><tr id=\"item1\" class=\"x\"></html>").empty()) return fails("orders were cut");
     return true;

@@ -98,7 +98,8 @@ struct ConsignServer {
   explicit ConsignServer(std::vector<std::string> answers)
       : server([answers](const std::string&, int index) {
           const std::string& page = answers.at(std::min<size_t>(index, answers.size() - 1));
-          return RawServer::Answer{RawServer::reply(gb(page))};
+          // Nothing sent back: the connection closes after the request.
+          return RawServer::Answer{page.empty() ? std::string() : RawServer::reply(gb(page))};
         }) {}
   Endpoints endpoints() const { return testing::loopback_endpoints(server.port()); }
   RawServer server;
@@ -149,9 +150,9 @@ TEST(Consignment, AnAnswerThatNeverEndsLeavesTheShipmentUnknown) {
 TEST(Consignment, AnAnswerCutShortLeavesTheShipmentUnknownEvenWithTheConfirmationInIt) {
   const std::string whole = RawServer::reply(gb("<p>发货成功,正在读取物流信息</p><p>更多内容</p>"));
   RawServer server([&](const std::string&, int) { return RawServer::Answer{whole.substr(0, whole.size() - 10)}; });
-  EXPECT_EQ(consign_dummy("2024030512", consign_page(), testing::loopback_endpoints(server.port()),
-                          testing::fast_timing()),
-            ConsignAnswer::unknown);
+  EXPECT_EQ(
+      consign_dummy("2024030512", consign_page(), testing::loopback_endpoints(server.port()), testing::fast_timing()),
+      ConsignAnswer::unknown);
 }
 
 TEST(Consignment, ConsignPageIsAPlainGet) {

@@ -52,8 +52,8 @@ MarketSandbox::MarketSandbox(SellerAccount account) : shop_(std::move(account)),
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
     if (drop_answer && drop_answer(recorded)) {
       // A provider that gives up makes the server close the connection before any byte of the body.
-      res.set_content_provider(
-          answer.body.size() + 1, "text/html; charset=GBK", [](size_t, size_t, httplib::DataSink&) { return false; });
+      res.set_content_provider(answer.body.size() + 1, "text/html; charset=GBK",
+                               [](size_t, size_t, httplib::DataSink&) { return false; });
       return;
     }
     res.set_content(answer.body, "text/html; charset=GBK");

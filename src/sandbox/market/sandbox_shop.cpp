@@ -80,8 +80,8 @@ std::string SandboxShop::add_order(NewOrder order) {
     if (!numbering_file_.empty()) keep_number();
   }
   ShopOrder* existing = find_order(order.number);
-  ShopOrder added{order.number,     order.item, order.nick, order.state, order.refuse_address_once,
-                  order.refuse_consignment, 0};
+  ShopOrder added{
+      order.number, order.item, order.nick, order.state, order.refuse_address_once, order.refuse_consignment, 0};
   if (existing) {
     *existing = added;
   } else {
