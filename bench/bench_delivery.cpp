@@ -33,6 +33,7 @@ class NoTimers : public delivery::TimersPort {
  public:
   void arm(delivery::TimerId, int) override {}
   void stop_all() override {}
+  long long now_ms() const override { return 0; }
 };
 
 void BM_ComposeDeliveryMessage(benchmark::State& state) {
@@ -57,7 +58,7 @@ void BM_DetectionPassOverWaitingOrders(benchmark::State& state) {
   NoTimers timers;
   delivery::AppState app;
   delivery::DeliveryEngine engine(app, desktop, timers, [](const std::string&) {},
-                                  {fresh_database("detection.mdb"), endpoints, timing, text::system_clock()});
+                                  {fresh_database("detection.mdb"), endpoints, timing, text::system_clock(), {}, {}});
   app.detection_enabled = true;
   engine.detection_pass();
   if (engine.queue().size() != static_cast<size_t>(orders)) state.SkipWithError("orders not queued");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@ namespace varnel::app {
 namespace {
 
 constexpr int kStepMs = 300;
+constexpr qint64 kTickMs = 5;
 
 void say(const std::string& line) {
   std::fprintf(stdout, "%s\n", line.c_str());
@@ -97,7 +99,12 @@ void Autopilot::initialise_im_and_start() {
   click(w, "初始化旺旺按钮");
   click(w, "开始超级按钮");
   auto* start = child<QPushButton>(w, "开始超级按钮");
-  if (!start || !start->isChecked()) fail("delivery did not start");
+  if (!start || !start->isChecked()) return fail("delivery did not start");
+  tick_.setInterval(kTickMs);
+  connect(&tick_, &QTimer::timeout, this,
+          [this] { longest_stall_ms_ = std::max(longest_stall_ms_, since_tick_.restart() - kTickMs); });
+  since_tick_.start();
+  tick_.start();
 }
 
 void Autopilot::line_logged(const std::string& line) {
@@ -114,7 +121,9 @@ void Autopilot::finish_run() {
   click(w, "登陆淘宝注消按钮");
   click(w, "关闭图形按钮");
   if (!w->exited()) return fail("the main window did not close");
-  say("autopilot: " + std::to_string(delivered_) + " orders delivered");
+  tick_.stop();
+  say("autopilot: " + std::to_string(delivered_) + " orders delivered; longest event-loop stall while delivering " +
+      std::to_string(longest_stall_ms_) + " ms");
   QCoreApplication::exit(0);
 }
 

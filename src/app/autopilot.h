@@ -1,8 +1,10 @@
 #pragma once
 // Plays the operator through the real windows, for a demo or a smoke test: logs in, logs in to the
 // marketplace, initialises the IM client, starts delivery, and after N delivered orders pauses, logs out
-// and closes the main window so the exit sequence runs. Every log line also goes to standard output.
+// and closes the main window so the exit sequence runs. Every log line also goes to standard output, and
+// at the end the longest time the window thread was kept from its events while delivery ran.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -42,6 +44,11 @@ class Autopilot : public QObject {
   int delivered_ = 0;
   bool finishing_ = false;
   QTimer timeout_;
+  // While delivery runs, a tick every few milliseconds: the longest it came late is the window thread's
+  // longest stall, reported at the end.
+  QTimer tick_;
+  QElapsedTimer since_tick_;
+  qint64 longest_stall_ms_ = 0;
 };
 
 }  // namespace varnel::app

@@ -28,12 +28,21 @@ struct ImportCommand {
   bool skip_duplicates = true;
 };
 
+// The orders the simulated marketplace receives: the demo's by default, or a rush for measuring speed.
+struct SandboxTraffic {
+  int paid_at_start = -1;  // --sandbox-paid N: N rush orders already paid at start; -1: the demo's waiting orders
+  int every_s = 0;         // --sandbox-every S: a rush order every S seconds; 0: a demo order every 20 s
+  int first_page = 0;      // --sandbox-first-page N: the sold-items page lists the N newest paid orders; 0: all
+  bool rush() const { return paid_at_start >= 0 || every_s > 0; }
+};
+
 struct CommandLine {
   std::string run_dir;              // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
   bool sandbox = false;             // simulated marketplace and IM client
   bool sandbox_im = false;          // simulated IM client only
   bool sandbox_own_button = false;  // the simulated IM client draws its button unlike the built-in picture
-  int autopilot_orders = 0;         // 0: no autopilot
+  SandboxTraffic traffic;
+  int autopilot_orders = 0;  // 0: no autopilot
   Credentials operator_login{"admin", "888"};
   std::optional<Credentials> market_login;  // none: the sandbox's account
   int autopilot_timeout_s = 600;
@@ -44,6 +53,7 @@ struct CommandLine {
 
 inline constexpr const char* kUsage =
     "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im] [--sandbox-own-button]\n"
+    "              [--sandbox-paid N] [--sandbox-every SECONDS] [--sandbox-first-page N]\n"
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
     "               [--autopilot-timeout SECONDS]]\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"

@@ -5,6 +5,9 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <memory>
+
 #include "app/program_context.h"
 #include "app/start_button_pictures.h"
 #include "ui/list_view.h"
@@ -40,15 +43,21 @@ std::vector<delivery::OrderRow> waiting_rows(delivery::DeliveryEngine& engine) {
 DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, market::Endpoints endpoints,
                                    QObject* parent)
     : QObject(parent), controls_(controls), context_(context) {
+  clock_.start();
   for (size_t i = 0; i < timers_.size(); ++i) {
     timers_[i].setSingleShot(true);
     connect(&timers_[i], &QTimer::timeout, this, [this, i] {
       if (!shut_down_) engine_->timer_fired(static_cast<delivery::TimerId>(i));
     });
   }
-  engine_ = std::make_unique<delivery::DeliveryEngine>(
-      context.state, context.window_system, *this, context.log.sink(),
-      delivery::EngineConfig{context.database_path(), std::move(endpoints), context.timing, context.clock, {}});
+  engine_ =
+      std::make_unique<delivery::DeliveryEngine>(context.state, context.window_system, *this, context.log.sink(),
+                                                 delivery::EngineConfig{context.database_path(),
+                                                                        std::move(endpoints),
+                                                                        context.timing,
+                                                                        context.clock,
+                                                                        {},
+                                                                        delivery::settings_file(context.run_dir)});
   engine_->set_on_paused([this] {
     QMetaObject::invokeMethod(
         this, [this] { show_state(false); }, Qt::QueuedConnection);
@@ -73,10 +82,18 @@ DeliveryControls::~DeliveryControls() { shutdown(); }
 
 void DeliveryControls::watch(delivery::OrderList& list, QTreeWidget* view,
                              std::function<std::vector<delivery::OrderRow>()> rows, bool retry_columns) {
-  // Changes come from the passes' threads; the view is refreshed on the window thread.
-  list.set_on_change([this, view, rows, retry_columns] {
+  // Changes come from the passes' threads; the view is brought up to date on the window thread, once for
+  // all the changes made until it gets there.
+  auto queued = std::make_shared<std::atomic<bool>>(false);
+  list.set_on_change([this, view, rows, retry_columns, queued] {
+    if (queued->exchange(true)) return;
     QMetaObject::invokeMethod(
-        this, [view, rows, retry_columns] { ui::set_rows(view, cells(rows(), retry_columns)); }, Qt::QueuedConnection);
+        this,
+        [view, rows, retry_columns, queued] {
+          queued->store(false);
+          ui::update_rows(view, cells(rows(), retry_columns));
+        },
+        Qt::QueuedConnection);
   });
 }
 
@@ -93,6 +110,10 @@ void DeliveryControls::toggle() {
     case delivery::ToggleResult::template_unreadable:
       controls_.start_button->setChecked(false);
       context_.dialogs.report(controls_.start_button->window(), delivery::kMessageTemplateUnreadable);
+      break;
+    case delivery::ToggleResult::settings_unreadable:
+      controls_.start_button->setChecked(false);
+      context_.dialogs.report(controls_.start_button->window(), engine_->settings_error());
       break;
     case delivery::ToggleResult::paused:
       show_state(false);
@@ -135,6 +156,8 @@ void DeliveryControls::stop_all() {
   }
   for (auto& t : timers_) t.stop();
 }
+
+long long DeliveryControls::now_ms() const { return clock_.elapsed(); }
 
 void DeliveryControls::shutdown() {
   if (shut_down_) return;

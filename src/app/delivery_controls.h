@@ -2,6 +2,7 @@
 // The home page's delivery controls: the start button and its label, the three timers of the passes, and
 // the list views that show the engine's queue, retry list and blacklist records.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -48,6 +49,7 @@ class DeliveryControls : public QObject, public delivery::TimersPort {
 
   void arm(delivery::TimerId timer, int period_ms) override;
   void stop_all() override;
+  long long now_ms() const override;
 
  private:
   void show_state(bool running);
@@ -59,6 +61,7 @@ class DeliveryControls : public QObject, public delivery::TimersPort {
   ProgramContext& context_;
   im::ImWindows im_windows_;
   std::array<QTimer, 3> timers_;
+  QElapsedTimer clock_;
   bool shut_down_ = false;
   std::unique_ptr<delivery::DeliveryEngine> engine_;
 };

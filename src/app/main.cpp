@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<varnel::app::SandboxMode> sandbox;
   if (cl->sandbox || cl->sandbox_im) {
     sandbox = std::make_unique<varnel::app::SandboxMode>(
-        run_dir, cl->sandbox, varnel::app::kSandboxOrderIntervalMs,
+        run_dir, cl->sandbox, cl->traffic,
         cl->sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in);
     if (!sandbox->start(error)) {
       std::fprintf(stderr, "varnel: sandbox: %s\n", error.c_str());

@@ -10,6 +10,7 @@
 #include "app/log_file.h"
 #include "app/market_login_area.h"
 #include "app/window_face.h"
+#include "delivery/delivery_settings.h"
 #include "market/endpoints.h"
 #include "records/pages/blacklist_page.h"
 #include "records/pages/card_keys_page.h"
@@ -99,6 +100,13 @@ MainWindow::~MainWindow() { run_exit_sequence(); }
 bool MainWindow::start() {
   context_.state.running = false;
   records::load_templates(context_.run_dir, context_.state, context_.log.sink());
+  // A file that cannot be used is reported now; delivery refuses to start until it is mended.
+  const delivery::LoadedDeliverySettings settings =
+      delivery::load_delivery_settings(delivery::settings_file(context_.run_dir));
+  if (settings.error.empty())
+    context_.state.set_delivery_settings(settings.settings);
+  else
+    context_.log.sink()(settings.error);
   if (main_db_.open(context_.database_path(), store::kDatabasePassword)) {
     main_rs_.attach(main_db_);
     return true;

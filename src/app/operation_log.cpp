@@ -27,7 +27,7 @@ void OperationLog::log(const std::string& text) {
   if (mirror) mirror(line.substr(0, line.size() - 2));
   if (QThread::currentThread() == thread())
     show_pending();
-  else
+  else if (!show_queued_.exchange(true))  // one showing for all the lines logged until it runs
     emit lines_pending();
 }
 
@@ -58,6 +58,7 @@ void OperationLog::set_journal(std::function<void(const std::string&)> journal) 
 
 // Shows everything logged and not yet shown, so the box keeps the order of the log whichever thread logged.
 void OperationLog::show_pending() {
+  show_queued_ = false;
   if (!box_) return;
   QString pending;
   {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -50,6 +51,7 @@ class OperationLog : public QObject {
   std::function<void(const std::string&)> mirror_;
   std::function<void(const std::string&)> journal_;
   QPlainTextEdit* box_ = nullptr;
+  std::atomic<bool> show_queued_{false};
 };
 
 }  // namespace varnel::app

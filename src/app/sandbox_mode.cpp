@@ -1,5 +1,7 @@
 #include "app/sandbox_mode.h"
 
+#include <cstdio>
+
 #include "sandbox/demo/demo_shop.h"
 #include "sandbox/im/sim_im_client.h"
 #include "sandbox/im/sim_im_view.h"
@@ -7,14 +9,22 @@
 
 namespace varnel::app {
 
-SandboxMode::SandboxMode(std::filesystem::path run_dir, bool with_market, int order_interval_ms,
-                         sandbox::ButtonLook button_look)
-    : run_dir_(std::move(run_dir)),
-      with_market_(with_market),
-      order_interval_ms_(order_interval_ms),
-      button_look_(button_look) {}
+namespace {
 
-SandboxMode::~SandboxMode() = default;
+// Enough card keys for a long measured run.
+constexpr int kRushStock = 2000;
+
+}  // namespace
+
+SandboxMode::SandboxMode(std::filesystem::path run_dir, bool with_market, SandboxTraffic traffic,
+                         sandbox::ButtonLook button_look)
+    : run_dir_(std::move(run_dir)), with_market_(with_market), traffic_(traffic), button_look_(button_look) {}
+
+SandboxMode::~SandboxMode() {
+  if (!market_) return;
+  const sandbox::ShippingReport report = market_->shipping_report();
+  if (report.shipped > 0) std::printf("sandbox marketplace: %s\n", sandbox::report_text(report).c_str());
+}
 
 bool SandboxMode::start(std::string& error) {
   if (with_market_) {
@@ -30,9 +40,17 @@ bool SandboxMode::start(std::string& error) {
     }
     // Orders already delivered on this run directory keep their numbers to themselves.
     market_->keep_numbering_in(run_dir_ / "data" / "sandbox_order_number.txt");
-    for (const auto& order : sandbox::demo_waiting_orders()) sandbox::place_demo_order(*market_, order);
-    connect(&order_feed_, &QTimer::timeout, this, &SandboxMode::place_next_order);
-    order_feed_.start(order_interval_ms_);
+    market_->set_first_page(static_cast<size_t>(traffic_.first_page));
+    if (traffic_.rush() && !sandbox::ensure_rush_stock(run_dir_, kRushStock, error)) return false;
+    if (traffic_.paid_at_start >= 0) {
+      for (int n = 0; n < traffic_.paid_at_start; ++n) place_next_order();
+    } else {
+      for (const auto& order : sandbox::demo_waiting_orders()) sandbox::place_demo_order(*market_, order);
+    }
+    if (traffic_.every_s > 0 || traffic_.paid_at_start < 0) {
+      connect(&order_feed_, &QTimer::timeout, this, &SandboxMode::place_next_order);
+      order_feed_.start(traffic_.every_s > 0 ? traffic_.every_s * 1000 : kSandboxOrderIntervalMs);
+    }
   }
   client_ = std::make_unique<sandbox::SimImClient>(desktop_, run_dir_);
   sandbox::ChatWindowLayout layout;
@@ -51,6 +69,9 @@ std::string SandboxMode::market_login_hint() const {
   return "沙盒帐号：" + market_->account() + "  密码：" + market_->password();
 }
 
-void SandboxMode::place_next_order() { sandbox::place_demo_order(*market_, sandbox::demo_order(orders_placed_++)); }
+void SandboxMode::place_next_order() {
+  const int n = orders_placed_++;
+  sandbox::place_demo_order(*market_, traffic_.rush() ? sandbox::rush_order(n) : sandbox::demo_order(n));
+}
 
 }  // namespace varnel::app

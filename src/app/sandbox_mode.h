@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_line.h"
 #include "sandbox/im/sim_chat_window.h"
 #include "sandbox/im/sim_desktop.h"
 
@@ -27,8 +28,9 @@ class SandboxMode : public QObject {
  public:
   // `with_market` false: only the IM client is simulated (--sandbox-im); the endpoints stay the run
   // directory's own. `button_look` is how the simulated client draws its send-to-user button.
-  SandboxMode(std::filesystem::path run_dir, bool with_market, int order_interval_ms = kSandboxOrderIntervalMs,
+  SandboxMode(std::filesystem::path run_dir, bool with_market, SandboxTraffic traffic = {},
               sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in);
+  // Prints how fast the marketplace's orders were shipped, when any were.
   ~SandboxMode() override;
 
   // Seeds the run directory on first use, starts the simulators and shows the IM client's view.
@@ -44,7 +46,7 @@ class SandboxMode : public QObject {
 
   const std::filesystem::path run_dir_;
   const bool with_market_;
-  const int order_interval_ms_;
+  const SandboxTraffic traffic_;
   const sandbox::ButtonLook button_look_;
   sandbox::SimDesktop desktop_;
   std::unique_ptr<sandbox::MarketSandbox> market_;

@@ -34,4 +34,14 @@ void AppState::set_rating_text(std::string text) {
   rating_text_ = std::move(text);
 }
 
+std::optional<DeliverySettings> AppState::delivery_settings() const {
+  std::lock_guard lock(text_mutex_);
+  return delivery_settings_;
+}
+
+void AppState::set_delivery_settings(const DeliverySettings& settings) {
+  std::lock_guard lock(text_mutex_);
+  delivery_settings_ = settings;
+}
+
 }  // namespace varnel::delivery

@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "delivery/delivery_settings.h"
 
 namespace varnel::delivery {
 
@@ -32,11 +35,17 @@ class AppState {
   bool message_template_readable() const;
   void set_rating_text(std::string text);
 
+  // The operator's cadence in force; none until data/settings.ini was read (the engine's timing then stays as
+  // it was configured). Saved on the window thread, read by each pass when it starts.
+  std::optional<DeliverySettings> delivery_settings() const;
+  void set_delivery_settings(const DeliverySettings& settings);
+
  private:
   mutable std::mutex text_mutex_;
   std::string message_template_;
   bool message_template_readable_ = true;
   std::string rating_text_;
+  std::optional<DeliverySettings> delivery_settings_;
 };
 
 }  // namespace varnel::delivery

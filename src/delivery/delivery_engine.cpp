@@ -11,6 +11,8 @@ DeliveryEngine::DeliveryEngine(AppState& state, im::WindowSystem& ws, TimersPort
       timers_(timers),
       log_(std::move(log)),
       config_(std::move(config)),
+      // The first detection may come forward at once.
+      last_detection_ms_(timers.now_ms() - kBackToBackDetectionMs),
       store_(config_.database_path, config_.on_step) {}
 
 DeliveryEngine::~DeliveryEngine() { shutdown(); }
@@ -35,6 +37,15 @@ ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
   if (!state_.message_template_readable()) {
     log_(log_line::template_unreadable());
     return ToggleResult::template_unreadable;
+  }
+  if (!config_.settings_file.empty()) {
+    const LoadedDeliverySettings loaded = load_delivery_settings(config_.settings_file);
+    settings_error_ = loaded.error;
+    if (!settings_error_.empty()) {
+      log_(log_line::start_refused(settings_error_));
+      return ToggleResult::settings_unreadable;
+    }
+    state_.set_delivery_settings(loaded.settings);
   }
   state_.running = true;
   state_.detection_enabled = true;
@@ -79,6 +90,11 @@ im::ImWindows DeliveryEngine::im() const {
 }
 
 bool DeliveryEngine::im_ready() const { return im().known(); }
+
+Timing DeliveryEngine::timing() const {
+  const std::optional<DeliverySettings> settings = state_.delivery_settings();
+  return settings ? timing_with(config_.timing, *settings) : config_.timing;
+}
 
 void DeliveryEngine::pause_after_fault() {
   state_.detection_enabled = false;

@@ -8,6 +8,7 @@
 // widget.
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <memory>
@@ -36,7 +37,14 @@ class WindowSystem;
 
 namespace varnel::delivery {
 
-enum class ToggleResult { not_logged_in, im_not_initialised, template_unreadable, paused, started };
+enum class ToggleResult {
+  not_logged_in,
+  im_not_initialised,
+  template_unreadable,
+  settings_unreadable,
+  paused,
+  started
+};
 
 struct DeliveryResult;
 struct DeliveryContext;
@@ -47,6 +55,8 @@ struct EngineConfig {
   Timing timing;
   text::Clock clock;
   StepObserver on_step;  // none in the program
+  // data/settings.ini, read at every start; empty: no file, the timing above stays in force (tests).
+  std::filesystem::path settings_file;
 };
 
 class DeliveryEngine {
@@ -59,8 +69,11 @@ class DeliveryEngine {
   // The start and pause button (window thread). `market_logged_in`: the marketplace session has an account.
   // Start: flags set, one detection and one delivery worker started at once. Pause: flags cleared, timers
   // stopped; running passes finish and arm nothing. A refusal logs its line here; the caller shows the box
-  // ("请登陆淘宝!", "请初始化旺旺!" or, for a start only, kMessageTemplateUnreadable).
+  // ("请登陆淘宝!", "请初始化旺旺!" or, for a start only, kMessageTemplateUnreadable or settings_error()).
+  // A start reads the delivery settings file again, so a file mended by hand counts at once.
   ToggleResult toggle_delivery(bool market_logged_in);
+  // What is wrong with the settings file, after a start refused for it.
+  const std::string& settings_error() const { return settings_error_; }
   // A timer fired (window thread): starts one worker of its kind (resend: a delivery pass in resend mode).
   void timer_fired(TimerId timer);
   // Called (from a worker) when the engine itself paused delivery after a fault it cannot get past
@@ -92,6 +105,14 @@ class DeliveryEngine {
 
  private:
   void start_worker(TimerId kind);
+  // The waits and periods in force: the configured timing with the operator's settings, read as a pass starts.
+  Timing timing() const;
+  // Arms the next delivery pass. Back to back, an order worked is followed at once while the queue has
+  // orders, and a queue just worked off brings a detection forward.
+  void arm_next_delivery(const Timing& timing, bool worked, bool queue_emptied);
+  // A detection as soon as the back-to-back cadence allows one.
+  void detect_soon();
+  void work_queue_head();
   // Settles the deliveries that a killed run (or a sale that could not be recorded) left open; true when it
   // worked an order through the IM client, which then counts as the pass's one order.
   bool settle_open_deliveries();
@@ -100,7 +121,6 @@ class DeliveryEngine {
   bool send_owed_messages();
   // The order has a sale or an open delivery already: it leaves its list. Unknown counts as found.
   bool delivered_before(PassMode mode, const OrderRow& order, OrderList& list);
-  void work_queue_head();
   void work_retry_head();
   void resend(const OrderRow& order);
   // Consecutive refused consignments of the order at the head of a list (under delivery_lock).
@@ -137,9 +157,11 @@ class DeliveryEngine {
   OrderList owed_messages_;
   RefusalStreak queue_refusals_;
   RefusalStreak retry_refusals_;
-  std::set<std::string> unsettled_logged_;  // orders whose open delivery could not be settled, told once
-  CardKeyStore store_;                      // used under delivery_lock only
-  WorkerRegistry workers_;                  // last: its destruction joins the workers before the rest goes
+  std::string settings_error_;                // window thread
+  std::atomic<long long> last_detection_ms_;  // on the timers' clock
+  std::set<std::string> unsettled_logged_;    // orders whose open delivery could not be settled, told once
+  CardKeyStore store_;                        // used under delivery_lock only
+  WorkerRegistry workers_;                    // last: its destruction joins the workers before the rest goes
 };
 
 }  // namespace varnel::delivery

@@ -9,7 +9,9 @@ std::string prefix(PassMode mode) { return mode == PassMode::resend ? "重发送
 
 }  // namespace
 
-std::string template_unreadable() { return std::string("开始自动发货--") + kMessageTemplateUnreadable; }
+std::string template_unreadable() { return start_refused(kMessageTemplateUnreadable); }
+
+std::string start_refused(const std::string& reason) { return "开始自动发货--" + reason; }
 
 std::string detected(const std::string& order_number) {
   return "自动检测--订单:" + order_number + "  买家已付款,等待发货...";

@@ -11,6 +11,7 @@ namespace varnel::delivery::log_line {
 inline constexpr const char* kNotLoggedIn = "开始自动发货--请登陆淘宝!";
 inline constexpr const char* kImNotInitialised = "开始自动发货--请初始化旺旺!";
 std::string template_unreadable();
+std::string start_refused(const std::string& reason);
 
 std::string detected(const std::string& order_number);
 std::string blacklisted(const std::string& buyer_nick);

@@ -2,6 +2,8 @@
 #include "delivery/delivery_engine.h"
 #include "delivery/delivery_log.h"
 
+#include <algorithm>
+
 namespace varnel::delivery {
 namespace {
 
@@ -11,25 +13,50 @@ int next_attempt(PassMode mode, const OrderRow& order) { return mode == PassMode
 }  // namespace
 
 void DeliveryEngine::delivery_pass(PassMode mode) {
+  const Timing timing = this->timing();
+  bool worked = false;
+  bool queue_emptied = false;
   {
     std::lock_guard lock(state_.delivery_lock);
     if (state_.delivery_enabled && im_ready()) {
-      const bool worked_an_order = settle_open_deliveries();
-      if (send_owed_messages() && !worked_an_order) {
+      const std::optional<OrderRow> head = queue_.front();
+      worked = settle_open_deliveries();
+      if (send_owed_messages() && !worked) {
         if (mode == PassMode::queue)
           work_queue_head();
         else
           work_retry_head();
       }
+      // Worked: delivered, filed or dropped; an order still waiting at the head was not.
+      const std::optional<OrderRow> now = queue_.front();
+      worked = worked || (head && (!now || now->order_number != head->order_number));
+      queue_emptied = head && !now;
     }
   }
-  // Both modes keep the five-second cadence of the queue going.
-  if (state_.delivery_enabled) timers_.arm(TimerId::delivery, config_.timing.delivery_period_ms);
+  // Both modes keep the cadence of the queue going.
+  if (state_.delivery_enabled) arm_next_delivery(timing, worked, queue_emptied);
+}
+
+void DeliveryEngine::arm_next_delivery(const Timing& timing, bool worked, bool queue_emptied) {
+  if (timing.delivery_period_ms > 0) {
+    timers_.arm(TimerId::delivery, timing.delivery_period_ms);
+    return;
+  }
+  // Back to back; an order that stays at the head (a refusal, a blacklist that cannot be read) is not tried
+  // again at once, nor is an empty queue polled without a pause.
+  timers_.arm(TimerId::delivery, worked && queue_.size() > 0 ? 0 : kBackToBackIdleMs);
+  if (queue_emptied) detect_soon();
+}
+
+void DeliveryEngine::detect_soon() {
+  if (!state_.detection_enabled) return;
+  const long long since = timers_.now_ms() - last_detection_ms_;
+  timers_.arm(TimerId::detection, static_cast<int>(std::max(0LL, kBackToBackDetectionMs - since)));
 }
 
 DeliveryContext DeliveryEngine::context() {
   return {store_,
-          {ws_, im(), config_.timing, waits_},
+          {ws_, im(), timing(), waits_},
           state_.message_template(),
           config_.endpoints,
           config_.clock,
@@ -178,7 +205,7 @@ void DeliveryEngine::file_for_retry(const OrderRow& order, RowStatus status, int
 }
 
 void DeliveryEngine::arm_resend() {
-  if (state_.delivery_enabled) timers_.arm(TimerId::resend, config_.timing.resend_period_ms);
+  if (state_.delivery_enabled) timers_.arm(TimerId::resend, timing().resend_period_ms);
 }
 
 }  // namespace varnel::delivery

@@ -20,6 +20,8 @@ class TimersPort {
   // Stops every timer: pause and exit on the window thread, and the engine's own pause after a fault it
   // cannot get past, from a worker thread.
   virtual void stop_all() = 0;
+  // Milliseconds on the timers' own steady clock, from any thread.
+  virtual long long now_ms() const = 0;
 };
 
 }  // namespace varnel::delivery

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "delivery/delivery_engine.h"
 #include "delivery/delivery_log.h"
 #include "market/sold_items.h"
@@ -5,19 +8,33 @@
 namespace varnel::delivery {
 
 void DeliveryEngine::detection_pass() {
+  const Timing timing = this->timing();
+  bool queued = false;
   {
     std::lock_guard lock(state_.delivery_lock);
     if (state_.detection_enabled) {
-      for (const market::SoldOrder& sold :
-           market::cut_sold_items(market::query_sold_items(config_.endpoints, config_.timing, &exiting_))) {
+      last_detection_ms_ = timers_.now_ms();
+      std::vector<market::SoldOrder> paid;
+      for (market::SoldOrder& sold :
+           market::cut_sold_items(market::query_sold_items(config_.endpoints, timing, &exiting_))) {
         if (sold.status != market::kPaidStatus) continue;
         if (queue_.contains(sold.order_number) || retry_list_.contains(sold.order_number)) continue;
+        paid.push_back(std::move(sold));
+      }
+      // The page lists the newest first; the first to pay is served first when the operator says so.
+      const std::optional<DeliverySettings> settings = state_.delivery_settings();
+      if (settings && settings->oldest_first) std::ranges::reverse(paid);
+      for (const market::SoldOrder& sold : paid) {
         queue_.push_back({sold.position, sold.order_number, sold.item_name, sold.buyer_nick});
         log_(log_line::detected(sold.order_number));
       }
+      queued = !paid.empty();
     }
   }
-  if (state_.detection_enabled) timers_.arm(TimerId::detection, config_.timing.detection_period_ms);
+  if (!state_.detection_enabled) return;
+  timers_.arm(TimerId::detection, timing.detection_period_ms);
+  // Back to back, new orders do not wait for the delivery timer.
+  if (queued && timing.delivery_period_ms == 0 && state_.delivery_enabled) timers_.arm(TimerId::delivery, 0);
 }
 
 }  // namespace varnel::delivery

@@ -22,7 +22,7 @@ enum class ChatResult {
 struct BuyerChat {
   im::WindowSystem& ws;
   im::ImWindows im;
-  const Timing& timing;
+  Timing timing;  // a copy: a pass takes the settings in force when it starts
   const im::CancelToken& waits;
 };
 

@@ -1,21 +1,14 @@
 #include "market/endpoints.h"
 
+#include "text/ini_file.h"
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <optional>
 #include <sstream>
 
 namespace varnel::market {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 bool all_of(std::string_view s, bool (*ok)(unsigned char)) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) { return ok(static_cast<unsigned char>(c)); });
@@ -59,51 +52,18 @@ const std::map<std::string, Key, std::less<>>& keys() {
   return table;
 }
 
-constexpr size_t kMaxLineBytes = 4096;
-
-// A CR belongs only at the end of a line (CR LF); alone it would hide what follows it in a comment. No other
-// control character has a place in the file either.
-bool clean_line(std::string_view raw) {
-  if (raw.size() > kMaxLineBytes) return false;
-  if (raw.ends_with('\r')) raw.remove_suffix(1);
-  return std::none_of(raw.begin(), raw.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u < 0x20 && u != '\t') || u == 0x7F;
-  });
-}
-
-// The endpoints of the text, or the number of the first line that is wrong.
-struct Parsed {
-  Endpoints endpoints;
+// The first line whose key or value is wrong; 0 when every one is right.
+int apply(const text::IniSection& values, Endpoints& endpoints) {
   int bad_line = 0;
-};
-
-Parsed parse(std::string_view text) {
-  Parsed out;
-  std::optional<std::string> section;
-  for (int number = 1; !text.empty(); ++number) {
-    const size_t end = text.find('\n');
-    const std::string_view raw = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!clean_line(raw)) return {{}, number};
-    std::string_view line = trim(raw);
-    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line = trim(line.substr(3));
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[') {
-      if (line.back() != ']') return {{}, number};
-      section = std::string(trim(line.substr(1, line.size() - 2)));
-      continue;
+  for (const auto& [name, value] : values) {
+    const auto key = keys().find(name);
+    if (key != keys().end() && key->second.valid(value.value)) {
+      endpoints.*(key->second.field) = value.value;
+    } else if (bad_line == 0 || value.line < bad_line) {
+      bad_line = value.line;
     }
-    if (!section) return {{}, number};
-    if (*section != "marketplace") continue;
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return {{}, number};
-    auto key = keys().find(trim(line.substr(0, eq)));
-    std::string_view value = trim(line.substr(eq + 1));
-    if (key == keys().end() || !key->second.valid(value)) return {{}, number};
-    out.endpoints.*(key->second.field) = std::string(value);
   }
-  return out;
+  return bad_line;
 }
 
 }  // namespace
@@ -121,38 +81,28 @@ std::filesystem::path endpoints_file(const std::filesystem::path& run_dir) {
 }
 
 LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogFn& log) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return {};
-  Parsed parsed{{}, -1};
-  if (status.type() == std::filesystem::file_type::regular) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    // A read error looks like the end of the file: the size tells them apart.
-    const auto size = std::filesystem::file_size(file, ec);
-    if (in && !ec && text.size() == size) parsed = parse(text);
+  text::IniFile ini = text::read_ini_file(file);
+  LoadedEndpoints loaded;
+  if (ini.usable()) {
+    const int bad_line = apply(ini.section("marketplace"), loaded.endpoints);
+    if (bad_line == 0) return loaded;
+    ini.read = text::IniFile::Read::bad_line;
+    ini.bad_line = bad_line;
   }
-  if (parsed.bad_line == 0) return {parsed.endpoints, {}};
   LoadedEndpoints unusable;
   unusable.endpoints.login_host.clear();
   unusable.endpoints.trade_host.clear();
   unusable.endpoints.logistics_host.clear();
-  const std::string where = parsed.bad_line > 0 ? "第" + std::to_string(parsed.bad_line) + "行有误" : "无法读取";
-  unusable.error = "市场地址配置 data/endpoints.ini " + where + ",请改正后重新启动!";
+  unusable.error = "市场地址配置 data/endpoints.ini " + ini.fault() + ",请改正后重新启动!";
   if (log) log(unusable.error);
   return unusable;
 }
 
 bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoints) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
   std::ostringstream text;
   text << "[marketplace]\n";
   for (const auto& [name, key] : keys()) text << name << " = " << endpoints.*(key.field) << "\n";
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text.str();
-  out.close();
-  return static_cast<bool>(out);
+  return text::write_file_whole(file, text.str());
 }
 
 }  // namespace varnel::market

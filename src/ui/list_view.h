@@ -11,5 +11,9 @@ namespace varnel::ui {
 
 void set_columns(QTreeWidget* view, std::initializer_list<int> widths);
 void set_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& rows);
+// Makes the view show `rows` by removing the items that are no longer there and appending the new ones at
+// the end: a list that changes at its ends (a queue) costs a row, not a rebuild, and keeps the selection
+// and scroll position of the rows that stay.
+void update_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace varnel::ui

@@ -4,10 +4,13 @@
 // on stdout and waits to be killed. Every log line goes to stdout after "log ".
 //
 // crash_child RUN_DIR HOST SELLER_ID ACCOUNT PASSWORD [consigning|posting|consigned|recording]
+//
+// With data/settings.ini in RUN_DIR, its IM wait and order of the queue hold.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -58,8 +61,15 @@ int main(int argc, char** argv) {
 
   delivery::AppState state;
   state.set_message_template("卡密#帐号:123456789#/#密码:123456789#");
+  // The operator's settings when the run directory has them, as the program takes them at start.
+  const std::filesystem::path settings = delivery::settings_file(run_dir);
+  if (std::filesystem::exists(settings)) {
+    const delivery::LoadedDeliverySettings loaded = delivery::load_delivery_settings(settings);
+    if (!loaded.error.empty()) return 6;
+    state.set_delivery_settings(loaded.settings);
+  }
   testing::ManualTimers timers;
-  delivery::EngineConfig config{run_dir + "/data/data.mdb", endpoints, timing, text::system_clock(), {}};
+  delivery::EngineConfig config{run_dir + "/data/data.mdb", endpoints, timing, text::system_clock(), {}, {}};
   if (stop_at != steps.end()) {
     config.on_step = [step = stop_at->second](delivery::DeliveryStep at) {
       if (at != step) return;

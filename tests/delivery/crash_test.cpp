@@ -16,6 +16,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "delivery/delivery_settings.h"
 #include "run_dir.h"
 #include "sandbox/im/sim_transcript.h"
 #include "sandbox/market/market_sandbox.h"
@@ -267,11 +270,21 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
   std::map<KillAt, int> kills;
   int total = 0;
+  int fast_rounds = 0;
   for (int round = 0; (total < kKillsWanted || kills[KillAt::random_time] < kRandomKillsWanted) && round < kMostRounds;
        ++round) {
     for (int i = 0; i < 2; ++i)
       shop.add_paid_order("", kItem, "买家" + std::to_string(round) + "_" + std::to_string(i));
     const KillAt at = kinds[round % std::size(kinds)];
+    // Every other cycle of kinds runs with the operator's fastest settings.
+    const bool fast = round / std::size(kinds) % 2 == 1;
+    fast_rounds += fast;
+    if (fast) {
+      std::ofstream(delivery::settings_file(dir.path()))
+          << "[delivery]\ndetection_seconds = 10\ndelivery_seconds = 0\nim_wait_ms = 100\noldest_first = 1\n";
+    } else {
+      std::filesystem::remove(delivery::settings_file(dir.path()));
+    }
     std::unique_ptr<Child> child = start(at, true);
     ASSERT_GT(child->pid(), 0);
     if (at == KillAt::consign_accepted) {
@@ -295,7 +308,7 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   std::cout << "kills: " << total << " (consigning " << kills[KillAt::consigning] << ", posting "
             << kills[KillAt::posting] << ", consignment accepted " << kills[KillAt::consign_accepted] << ", consigned "
             << kills[KillAt::consigned] << ", recording " << kills[KillAt::recording] << ", random "
-            << kills[KillAt::random_time] << ")" << std::endl;
+            << kills[KillAt::random_time] << "), " << fast_rounds << " rounds with the fastest settings" << std::endl;
   EXPECT_GE(total, 30);
   for (KillAt at : kinds) EXPECT_GT(kills[at], 0) << static_cast<int>(at);
 

@@ -91,7 +91,7 @@ class DeliveryTest : public ::testing::Test {
           std::lock_guard lock(mutex_);
           log_.push_back(line);
         },
-        delivery::EngineConfig{dir.database(), endpoints, timing, clock.clock(), {}});
+        delivery::EngineConfig{dir.database(), endpoints, timing, clock.clock(), {}, settings_file});
     engine->set_im(im_windows);
     engine->set_on_paused([this] { ++paused_calls; });
   }
@@ -209,6 +209,7 @@ class DeliveryTest : public ::testing::Test {
   im::ImWindows im_windows;
   market::Endpoints endpoints;
   Timing timing;
+  std::filesystem::path settings_file;  // none: the timing above stays in force
   ManualClock clock;
   ManualTimers timers;
   delivery::AppState state;

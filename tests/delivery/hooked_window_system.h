@@ -12,9 +12,10 @@
 namespace varnel::testing {
 
 struct WsCall {
-  enum Kind { post, set_text, is_window } kind;
+  enum Kind { post, set_text, is_window, wait } kind;
   im::WindowHandle window = 0;
   std::uint32_t message = 0;
+  int milliseconds = 0;  // a wait's length
 };
 
 class HookedWindowSystem : public ForwardingWindowSystem {
@@ -41,6 +42,10 @@ class HookedWindowSystem : public ForwardingWindowSystem {
     const bool result = inner_.send_set_text(w, text);
     after({WsCall::set_text, w, 0});
     return result;
+  }
+  void pump_delay(int milliseconds, const im::CancelToken& cancel) override {
+    inner_.pump_delay(milliseconds, cancel);
+    after({WsCall::wait, 0, 0, milliseconds});
   }
 
  private:

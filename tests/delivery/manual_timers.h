@@ -51,6 +51,7 @@ class ManualTimers : public delivery::TimersPort {
     std::lock_guard lock(mutex_);
     return now_;
   }
+  long long now_ms() const override { return now(); }
 
   // Moves the clock on by `ms`. Each timer that falls due is stopped (one-shot) and handed to `fire`, which
   // starts its worker and waits for it, so whatever the pass arms counts from the moment it fired.

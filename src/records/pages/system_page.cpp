@@ -4,6 +4,7 @@
 
 #include "records/pages/accounts_panel.h"
 #include "records/pages/backup_panel.h"
+#include "records/pages/delivery_settings_panel.h"
 #include "ui_system_page.h"
 
 namespace varnel::records {
@@ -33,6 +34,8 @@ SystemPage::SystemPage(PageContext& context, QWidget* parent)
   accounts_ = new AccountsPanel(context_, ui_->系统帐号管理页);
   (new QVBoxLayout(ui_->系统帐号管理页))->addWidget(accounts_);
   ui_->系统管理高级选择夹->addTab(new BackupPanel(context_), QStringLiteral("数据备份"));
+  delivery_settings_ = new DeliverySettingsPanel(context_);
+  ui_->系统管理高级选择夹->addTab(delivery_settings_, QStringLiteral("发货设置"));
   connect(ui_->系统管理高级选择夹, &QTabWidget::currentChanged, this, &SystemPage::inner_tab_changed);
   connect(ui_->旺旺消息添加按钮, &QPushButton::clicked, this, [this] {
     append_to_preview(ui_->旺旺消息编辑框->toPlainText().toStdString());
@@ -55,6 +58,7 @@ void SystemPage::entered() {
   preview_ = box_text(context_.state.message_template());
   ui_->旺旺消息预览编辑框->setPlainText(QString::fromStdString(preview_));
   ui_->评价消息编辑框->setPlainText(QString::fromStdString(box_text(context_.state.rating_text())));
+  delivery_settings_->load();
 }
 
 void SystemPage::inner_tab_changed(int index) {

@@ -1,9 +1,11 @@
 #include "sandbox/demo/demo_shop.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "sandbox/market/market_sandbox.h"
 #include "store/db_connection.h"
+#include "store/db_recordset.h"
 #include "store/db_statement.h"
 #include "store/schema.h"
 #include "text/date_text.h"
@@ -96,6 +98,45 @@ DemoOrder demo_order(int n) {
       {kItems[1].name, "busy-赵先生"},
   };
   return buyers[n % (sizeof buyers / sizeof buyers[0])];
+}
+
+DemoOrder rush_order(int n) {
+  char nick[32];
+  std::snprintf(nick, sizeof nick, "抢购买家%04d", n + 1);
+  return {kItems[0].name, nick};
+}
+
+bool ensure_rush_stock(const std::filesystem::path& run_dir, int keys, std::string& error) {
+  const std::string path = (run_dir / "data" / "data.mdb").string();
+  store::DbConnection db;
+  if (!db.open(path, store::kDatabasePassword) || !db.begin_transaction()) {
+    error = "cannot open " + path;
+    return false;
+  }
+  store::DbRecordset rs;
+  rs.attach(db);
+  auto number = [&rs](const std::string& sql, const store::DbParams& params, long long& out) {
+    const bool read = rs.open(sql, params) && !rs.at_end() && rs.read_int("n", out);
+    rs.close();
+    return read;
+  };
+  long long item_id = 0;
+  long long unused = 0;
+  long long all = 0;
+  bool ok = number("SELECT ID AS n FROM 商品名表 WHERE 商品名称 = ?", {store::db_text(kItems[0].name)}, item_id) &&
+            number("SELECT COUNT(*) AS n FROM 卡密表 WHERE 商品名ID = ? AND 是否已使用 = '否'",
+                   {store::db_int(item_id)}, unused) &&
+            number("SELECT COUNT(*) AS n FROM 卡密表 WHERE 商品名ID = ?", {store::db_int(item_id)}, all);
+  store::DbStatement insert(db, "INSERT INTO 卡密表 (帐号, 密码, 商品名ID, 是否已使用) VALUES (?, ?, ?, '否')");
+  for (long long k = all + 1; ok && unused < keys; ++k, ++unused)
+    ok = insert.run({store::db_text(std::string(kItems[0].account_prefix) + "-rush-" + std::to_string(10000 + k)),
+                     store::db_text("pw" + std::to_string(70000 + 37 * k)), store::db_int(item_id)});
+  if (!ok || !db.commit_transaction()) {
+    db.rollback_transaction();
+    error = "cannot add card keys to " + path + ": " + db.last_error();
+    return false;
+  }
+  return true;
 }
 
 std::string place_demo_order(MarketSandbox& market, const DemoOrder& order) {

@@ -29,6 +29,12 @@ std::vector<DemoOrder> demo_waiting_orders();
 // The n-th order placed while the demo runs (n from 0; the buyers take turns).
 DemoOrder demo_order(int n);
 
+// The n-th order of a rush (a promotion, a game launch): a plain buyer of the item with the most stock, so
+// that every order of a measured run goes the same way.
+DemoOrder rush_order(int n);
+// Tops the rush item's unused card keys up to at least `keys`. False with `error` on failure.
+bool ensure_rush_stock(const std::filesystem::path& run_dir, int keys, std::string& error);
+
 // Places the order in the simulated marketplace; returns its number.
 std::string place_demo_order(MarketSandbox& market, const DemoOrder& order);
 

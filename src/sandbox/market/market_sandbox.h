@@ -50,6 +50,8 @@ class MarketSandbox {
   std::optional<OrderState> order_state(const std::string& number) const { return shop_.order_state(number); }
   // Order numbers in the order they were shipped.
   std::vector<std::string> shipped() const { return shop_.shipped(); }
+  void set_first_page(size_t orders) { shop_.set_first_page(orders); }
+  ShippingReport shipping_report() const { return shop_.shipping_report(); }
 
   // Called on the server's thread after the shop has answered a request and before the answer goes out,
   // so a test can act at the instant the marketplace has done its part (kill the client, for one).

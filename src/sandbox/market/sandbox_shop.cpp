@@ -1,6 +1,7 @@
 #include "sandbox/market/sandbox_shop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "sandbox/market/form_text.h"
@@ -87,6 +88,7 @@ std::string SandboxShop::add_order(NewOrder order) {
   } else {
     orders_.push_back(added);
   }
+  paid_at_[order.number] = Clock::now();
   return order.number;
 }
 
@@ -170,8 +172,12 @@ ShopResponse SandboxShop::sold_items(const ShopRequest& request) {
   if (!session_of(request)) return html(pages::login_form());
   std::vector<ListedOrder> listed;
   if (form_text(form, "sellerNumID") == account_.seller_id && form_text(form, "event_submit_do_query") == "1") {
-    for (auto it = orders_.rbegin(); it != orders_.rend(); ++it)
-      listed.push_back({it->number, it->item, it->nick, it->state});
+    if (first_page_ > 0) {
+      for (const ShopOrder* o : listed_paid()) listed.push_back({o->number, o->item, o->nick, o->state});
+    } else {
+      for (auto it = orders_.rbegin(); it != orders_.rend(); ++it)
+        listed.push_back({it->number, it->item, it->nick, it->state});
+    }
   }
   return html(pages::sold_items(account_.account, listed));
 }
@@ -209,9 +215,59 @@ ShopResponse SandboxShop::consign(const ShopRequest& request) {
   if (!address_ok || (order->refuse_address_once && order->consign_attempts == 1)) {
     return html(pages::consign_refused_address());
   }
+  const std::vector<const ShopOrder*> listed = listed_paid();
+  const bool oldest_listed = !listed.empty() && listed.back() == order;
+  shipments_.push_back({paid_at_[order->number], Clock::now(), oldest_listed});
   order->state = OrderState::shipped;
   shipped_.push_back(order->number);
   return html(pages::consign_done(order->number));
+}
+
+std::vector<const ShopOrder*> SandboxShop::listed_paid() const {
+  std::vector<const ShopOrder*> listed;
+  for (auto it = orders_.rbegin(); it != orders_.rend(); ++it) {
+    if (first_page_ > 0 && listed.size() == first_page_) break;
+    if (it->state == OrderState::paid) listed.push_back(&*it);
+  }
+  return listed;
+}
+
+void SandboxShop::set_first_page(size_t orders) {
+  std::lock_guard lock(mutex_);
+  first_page_ = orders;
+}
+
+ShippingReport SandboxShop::shipping_report() const {
+  std::lock_guard lock(mutex_);
+  ShippingReport report;
+  if (shipments_.empty()) return report;
+  auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  std::vector<double> waits;
+  Clock::time_point first_paid = shipments_.front().paid;
+  Clock::time_point last_shipped = shipments_.front().shipped;
+  for (const Shipment& s : shipments_) {
+    waits.push_back(seconds(s.shipped - s.paid));
+    first_paid = std::min(first_paid, s.paid);
+    last_shipped = std::max(last_shipped, s.shipped);
+    report.oldest_listed_first += s.oldest_listed;
+  }
+  std::sort(waits.begin(), waits.end());
+  const size_t n = waits.size();
+  report.shipped = static_cast<int>(n);
+  report.span_s = seconds(last_shipped - first_paid);
+  report.median_wait_s = n % 2 ? waits[n / 2] : (waits[n / 2 - 1] + waits[n / 2]) / 2;
+  report.longest_wait_s = waits.back();
+  return report;
+}
+
+std::string report_text(const ShippingReport& r) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "%d orders shipped in %.1f s (%.1f a minute); payment to shipping: median %.1f s, longest %.1f s; "
+                "shipped while no earlier paid order was listed: %d of %d",
+                r.shipped, r.span_s, r.span_s > 0 ? r.shipped * 60.0 / r.span_s : 0.0, r.median_wait_s,
+                r.longest_wait_s, r.oldest_listed_first, r.shipped);
+  return text;
 }
 
 }  // namespace varnel::sandbox

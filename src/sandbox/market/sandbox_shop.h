@@ -4,6 +4,7 @@
 
 #include "sandbox/market/shop_pages.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -59,6 +60,17 @@ struct ShopResponse {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// How fast the shop's paid orders were shipped, as the marketplace saw it.
+struct ShippingReport {
+  int shipped = 0;
+  double span_s = 0;         // from the first payment to the last shipment
+  double median_wait_s = 0;  // from payment to shipment
+  double longest_wait_s = 0;
+  int oldest_listed_first = 0;  // shipped while no order paid earlier was on the sold-items page
+};
+// "100 orders shipped in 83.2 s (72.1 a minute); payment to shipping: median 41.0 s, longest 83.0 s; ..."
+std::string report_text(const ShippingReport& report);
+
 class SandboxShop {
  public:
   explicit SandboxShop(SellerAccount account);
@@ -73,6 +85,9 @@ class SandboxShop {
   std::optional<OrderState> order_state(const std::string& number) const;
   void set_state(const std::string& number, OrderState state);
   std::vector<std::string> shipped() const;
+  // The sold-items page lists only the newest `orders` paid orders, as a real first page would; 0: every order.
+  void set_first_page(size_t orders);
+  ShippingReport shipping_report() const;
 
   ShopResponse handle(const ShopRequest& request);
 
@@ -92,12 +107,23 @@ class SandboxShop {
   ShopOrder* find_order(const std::string& number);
   std::string random_hex(size_t digits);
   void keep_number();
+  // The paid orders the sold-items page lists, newest first.
+  std::vector<const ShopOrder*> listed_paid() const;
 
   const SellerAccount account_;
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;  // by the cookie value
   std::vector<ShopOrder> orders_;            // oldest first
   std::vector<std::string> shipped_;
+  size_t first_page_ = 0;
+  using Clock = std::chrono::steady_clock;
+  std::map<std::string, Clock::time_point> paid_at_;
+  struct Shipment {
+    Clock::time_point paid;
+    Clock::time_point shipped;
+    bool oldest_listed;
+  };
+  std::vector<Shipment> shipments_;
   std::mt19937_64 rng_;
   long long next_number_ = 0;
   std::filesystem::path numbering_file_;  // empty: numbers live as long as the shop

@@ -1,0 +1,90 @@
+#include "delivery/delivery_settings.h"
+
+#include <charconv>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "text/ini_file.h"
+
+namespace varnel::delivery {
+namespace {
+
+constexpr const char* kSection = "delivery";
+constexpr const char* kOldestFirst = "oldest_first";
+
+std::optional<int> number_in(const std::string& text, int min, int max) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+// The first line whose key or value is wrong; 0 when every one is right.
+int apply(const text::IniSection& values, DeliverySettings& settings) {
+  int bad_line = 0;
+  auto wrong = [&bad_line](int line) {
+    if (bad_line == 0 || line < bad_line) bad_line = line;
+  };
+  for (const auto& [key, value] : values) {
+    if (key == kOldestFirst) {
+      const std::optional<int> flag = number_in(value.value, 0, 1);
+      if (flag) settings.oldest_first = *flag == 1;
+      if (!flag) wrong(value.line);
+      continue;
+    }
+    bool known = false;
+    for (const SettingRange& range : kSettingRanges) {
+      if (key != range.key) continue;
+      known = true;
+      const std::optional<int> number = number_in(value.value, range.min, range.max);
+      if (number) settings.*(range.field) = *number;
+      if (!number) wrong(value.line);
+    }
+    if (!known) wrong(value.line);
+  }
+  return bad_line;
+}
+
+}  // namespace
+
+std::filesystem::path settings_file(const std::filesystem::path& run_dir) { return run_dir / "data" / "settings.ini"; }
+
+LoadedDeliverySettings load_delivery_settings(const std::filesystem::path& file) {
+  text::IniFile ini = text::read_ini_file(file);
+  LoadedDeliverySettings loaded;
+  if (ini.usable()) {
+    const int bad_line = apply(ini.section(kSection), loaded.settings);
+    if (bad_line == 0) return loaded;
+    ini.read = text::IniFile::Read::bad_line;
+    ini.bad_line = bad_line;
+  }
+  return {{}, "发货设置 data/settings.ini " + ini.fault() + ",请改正后再开始自动发货!"};
+}
+
+bool save_delivery_settings(const std::filesystem::path& file, const DeliverySettings& settings) {
+  std::string text;
+  std::error_code ec;
+  // A file that cannot be read is not written over: its other sections would be lost.
+  if (std::filesystem::exists(file, ec) && !text::read_file_whole(file, text)) return false;
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const SettingRange& range : kSettingRanges)
+    values.emplace_back(range.key, std::to_string(settings.*(range.field)));
+  values.emplace_back(kOldestFirst, settings.oldest_first ? "1" : "0");
+  return text::write_file_whole(file, text::replace_ini_section(text, kSection, values));
+}
+
+Timing timing_with(Timing timing, const DeliverySettings& settings) {
+  timing.detection_period_ms = settings.detection_seconds * 1000;
+  timing.delivery_period_ms = settings.delivery_seconds * 1000;
+  timing.chat_open_wait_ms = settings.im_wait_ms;
+  return timing;
+}
+
+std::string settings_text(const DeliverySettings& settings) {
+  return "检测间隔" + std::to_string(settings.detection_seconds) + "秒,发货间隔" +
+         std::to_string(settings.delivery_seconds) + "秒,旺旺等待" + std::to_string(settings.im_wait_ms) +
+         "毫秒,先付款先发货:" + (settings.oldest_first ? "是" : "否");
+}
+
+}  // namespace varnel::delivery

@@ -1,0 +1,103 @@
+#include "records/pages/delivery_settings_panel.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace varnel::records {
+namespace {
+
+constexpr const char* kNote =
+    "默认值(检测60秒,发货5秒,旺旺等待1000毫秒)适合反应较慢的旺旺,是最稳妥的设置。旺旺反应快时可调短旺旺等待;"
+    "发货间隔为0时连续发货:一单发完立即发下一单,队列发完立即检测新订单(最多每10秒一次)。修改从下一轮起生效。";
+
+QSpinBox* spin_box(const char* name, const delivery::SettingRange& range, const char* unit, int step, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setRange(range.min, range.max);
+  box->setSuffix(QString::fromUtf8(unit));
+  box->setSingleStep(step);
+  return box;
+}
+
+}  // namespace
+
+DeliverySettingsPanel::DeliverySettingsPanel(PageContext& context, QWidget* parent)
+    : QWidget(parent),
+      context_(context),
+      detection_(spin_box("发货设置检测间隔框", delivery::kSettingRanges[0], " 秒", 10, this)),
+      delivery_(spin_box("发货设置发货间隔框", delivery::kSettingRanges[1], " 秒", 1, this)),
+      im_wait_(spin_box("发货设置旺旺等待框", delivery::kSettingRanges[2], " 毫秒", 100, this)),
+      oldest_first_(new QCheckBox(QStringLiteral("先付款的订单先发货"), this)),
+      status_(new QLabel(this)) {
+  delivery_->setSpecialValueText(QStringLiteral("0 秒 (连续发货)"));
+  oldest_first_->setObjectName(QStringLiteral("发货设置先付款先发货框"));
+  status_->setObjectName(QStringLiteral("发货设置提示标签"));
+  status_->setWordWrap(true);
+  auto* note = new QLabel(QString::fromUtf8(kNote), this);
+  note->setObjectName(QStringLiteral("发货设置说明标签"));
+  note->setWordWrap(true);
+  auto* save_button = new QPushButton(QStringLiteral("保存"), this);
+  save_button->setObjectName(QStringLiteral("发货设置保存按钮"));
+  auto* defaults_button = new QPushButton(QStringLiteral("恢复默认"), this);
+  defaults_button->setObjectName(QStringLiteral("发货设置默认按钮"));
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("检测新订单间隔:"), detection_);
+  form->addRow(QStringLiteral("发货间隔:"), delivery_);
+  form->addRow(QStringLiteral("旺旺等待:"), im_wait_);
+  form->addRow(QString(), oldest_first_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(save_button);
+  buttons->addWidget(defaults_button);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(note);
+  layout->addLayout(buttons);
+  layout->addWidget(status_);
+  layout->addStretch();
+
+  connect(save_button, &QPushButton::clicked, this, [this] { save(); });
+  connect(defaults_button, &QPushButton::clicked, this, [this] { show_settings({}); });
+  load();
+}
+
+void DeliverySettingsPanel::load() {
+  const delivery::LoadedDeliverySettings loaded =
+      delivery::load_delivery_settings(delivery::settings_file(context_.run_dir));
+  status_->setText(QString::fromStdString(loaded.error));
+  show_settings(loaded.error.empty() ? loaded.settings
+                                     : context_.state.delivery_settings().value_or(delivery::DeliverySettings{}));
+}
+
+void DeliverySettingsPanel::show_settings(const delivery::DeliverySettings& settings) {
+  detection_->setValue(settings.detection_seconds);
+  delivery_->setValue(settings.delivery_seconds);
+  im_wait_->setValue(settings.im_wait_ms);
+  oldest_first_->setChecked(settings.oldest_first);
+}
+
+delivery::DeliverySettings DeliverySettingsPanel::shown_settings() const {
+  return {detection_->value(), delivery_->value(), im_wait_->value(), oldest_first_->isChecked()};
+}
+
+void DeliverySettingsPanel::save() {
+  const delivery::DeliverySettings settings = shown_settings();
+  if (!delivery::save_delivery_settings(delivery::settings_file(context_.run_dir), settings)) {
+    context_.dialogs.report(this, "保存失败!");
+    context_.log("发货设置--保存失败!");
+    return;
+  }
+  // The file is read whole again at the next start; the passes take it from here on.
+  context_.state.set_delivery_settings(settings);
+  load();
+  context_.dialogs.report(this, "保存成功!");
+  context_.log("发货设置--已保存:" + delivery::settings_text(settings));
+}
+
+}  // namespace varnel::records
