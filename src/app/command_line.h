@@ -30,7 +30,7 @@ struct ImportCommand {
 
 // The orders the simulated marketplace receives: the demo's by default, or a rush for measuring speed.
 struct SandboxTraffic {
-  int paid_at_start = -1;  // --sandbox-paid N: N rush orders already paid at start; -1: the demo's waiting orders
+  int paid_at_start = -1;  // --sandbox-paid N: N rush orders already paid at start (a rush has none by default)
   int every_s = 0;         // --sandbox-every S: a rush order every S seconds; 0: a demo order every 20 s
   int first_page = 0;      // --sandbox-first-page N: the sold-items page lists the N newest paid orders; 0: all
   bool rush() const { return paid_at_start >= 0 || every_s > 0; }

@@ -42,7 +42,7 @@ bool SandboxMode::start(std::string& error) {
     market_->keep_numbering_in(run_dir_ / "data" / "sandbox_order_number.txt");
     market_->set_first_page(static_cast<size_t>(traffic_.first_page));
     if (traffic_.rush() && !sandbox::ensure_rush_stock(run_dir_, kRushStock, error)) return false;
-    if (traffic_.paid_at_start >= 0) {
+    if (traffic_.rush()) {
       for (int n = 0; n < traffic_.paid_at_start; ++n) place_next_order();
     } else {
       for (const auto& order : sandbox::demo_waiting_orders()) sandbox::place_demo_order(*market_, order);

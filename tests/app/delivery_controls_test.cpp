@@ -110,3 +110,35 @@ TEST_F(UndecodableTemplateTest, DeliveryStartsOnlyOnceATemplateIsSaved) {
   EXPECT_TRUE(program_->context().state.running);
   press_start();
 }
+
+// A delivery settings file broken by hand is reported at start and blocks delivery until it is mended; saving
+// the page's settings mends it.
+class BrokenSettingsTest : public DeliveryControlsTest {
+ protected:
+  void SetUp() override {
+    std::ofstream(run_dir_.file("data/settings.ini")) << "[delivery]\ndelivery_seconds = 99\n";
+    DeliveryControlsTest::SetUp();
+  }
+};
+
+TEST_F(BrokenSettingsTest, DeliveryStartsOnlyOnceTheFileIsMended) {
+  const std::string broken = "发货设置 data/settings.ini 第2行有误,请改正后再开始自动发货!";
+  EXPECT_NE(program_->context().log.text().find("   ：   " + broken), std::string::npos);
+  program_->context().market_session.account = "瓦尼尔数码专营店";
+  QTest::mouseClick(find<QPushButton>(w_, "初始化旺旺按钮"), Qt::LeftButton);
+  boxes_.take();
+  press_start();
+  EXPECT_EQ(boxes_.take(), std::vector<std::string>{broken});
+  EXPECT_FALSE(start_->isChecked());
+  EXPECT_FALSE(program_->context().state.running);
+  EXPECT_NE(program_->context().log.text().find("开始自动发货--" + broken), std::string::npos);
+
+  QTest::mouseClick(find<QPushButton>(w_, "系统管理按钮"), Qt::LeftButton);
+  QTest::mouseClick(find<QPushButton>(w_, "发货设置保存按钮"), Qt::LeftButton);
+  EXPECT_EQ(boxes_.take(), std::vector<std::string>{"保存成功!"});
+  press_start();
+  EXPECT_TRUE(boxes_.take().empty());
+  EXPECT_TRUE(start_->isChecked());
+  EXPECT_EQ(program_->context().state.delivery_settings(), delivery::DeliverySettings{});
+  press_start();
+}

@@ -1,6 +1,8 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -9,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "delivery/delivery_settings.h"
 #include "records/pages/system_page.h"
 #include "records_fixture.h"
 #include "text/encoding.h"
@@ -46,11 +49,12 @@ class SystemPageTest : public varnel::testing::PageTest<records::SystemPage> {
 
 TEST_F(SystemPageTest, TheTabsAndTheOperatorAccount) {
   auto* tabs = find<QTabWidget>("系统管理高级选择夹");
-  ASSERT_EQ(tabs->count(), 4);
+  ASSERT_EQ(tabs->count(), 5);
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("旺旺消息"));
   EXPECT_EQ(tabs->tabText(1), QStringLiteral("评价"));
   EXPECT_EQ(tabs->tabText(2), QStringLiteral("系统帐号管理"));
   EXPECT_EQ(tabs->tabText(3), QStringLiteral("数据备份"));
+  EXPECT_EQ(tabs->tabText(4), QStringLiteral("发货设置"));
   auto* account = find<QLabel>("修改密码帐号标签");
   EXPECT_EQ(account->text(), QString());
   tabs->setCurrentIndex(2);
@@ -144,4 +148,57 @@ TEST_F(SystemPageTest, EnteringAgainShowsTheSavedTextsWithTheirLineBreaks) {
   press("评价保存按钮");
   EXPECT_EQ(file("wx.dat"), message);
   EXPECT_EQ(file("pj.dat"), rating);
+}
+
+TEST_F(SystemPageTest, TheDeliverySettingsAreSavedWholeAndShownAgain) {
+  find<QTabWidget>("系统管理高级选择夹")->setCurrentIndex(4);
+  auto* detection = find<QSpinBox>("发货设置检测间隔框");
+  auto* delivery = find<QSpinBox>("发货设置发货间隔框");
+  auto* im_wait = find<QSpinBox>("发货设置旺旺等待框");
+  auto* oldest_first = find<QCheckBox>("发货设置先付款先发货框");
+  auto* status = find<QLabel>("发货设置提示标签");
+  // The defaults, within the ranges the file allows.
+  EXPECT_EQ((std::vector<int>{detection->value(), detection->minimum(), detection->maximum()}),
+            (std::vector<int>{60, 10, 3600}));
+  EXPECT_EQ((std::vector<int>{delivery->value(), delivery->minimum(), delivery->maximum()}),
+            (std::vector<int>{5, 0, 60}));
+  EXPECT_EQ((std::vector<int>{im_wait->value(), im_wait->minimum(), im_wait->maximum()}),
+            (std::vector<int>{1000, 100, 5000}));
+  EXPECT_FALSE(oldest_first->isChecked());
+
+  const std::filesystem::path settings_file = delivery::settings_file(run_dir.path());
+  std::ofstream(settings_file) << "; the shop's own\n[alerts]\nwebhook = x\n";
+  delivery->setValue(0);
+  im_wait->setValue(250);
+  oldest_first->setChecked(true);
+  press("发货设置保存按钮");
+  EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功!"});
+  EXPECT_EQ(log, std::vector<std::string>{"发货设置--已保存:检测间隔60秒,发货间隔0秒,旺旺等待250毫秒,先付款先发货:是"});
+  const delivery::DeliverySettings saved{60, 0, 250, true};
+  EXPECT_EQ(state.delivery_settings(), saved);
+  EXPECT_EQ(delivery::load_delivery_settings(settings_file).settings, saved);
+  EXPECT_EQ(file("settings.ini").substr(0, 38), "; the shop's own\n[alerts]\nwebhook = x\n");
+
+  // A file broken by hand: what is wrong shows, and the boxes hold the settings in force.
+  std::ofstream(settings_file) << "[delivery]\nim_wait_ms = 9\n";
+  page_->entered();
+  EXPECT_EQ(status->text().toStdString(), "发货设置 data/settings.ini 第2行有误,请改正后再开始自动发货!");
+  EXPECT_EQ(im_wait->value(), 250);
+  press("发货设置默认按钮");
+  EXPECT_EQ(im_wait->value(), 1000);
+  // Saving mends it.
+  press("发货设置保存按钮");
+  EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功!"});
+  EXPECT_EQ(status->text(), QString());
+  EXPECT_EQ(delivery::load_delivery_settings(settings_file).settings, delivery::DeliverySettings{});
+
+  // A file that cannot be replaced: nothing changes.
+  std::filesystem::remove(settings_file);
+  std::filesystem::create_directories(settings_file / "x");
+  log.clear();
+  im_wait->setValue(300);
+  press("发货设置保存按钮");
+  EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存失败!"});
+  EXPECT_EQ(log, std::vector<std::string>{"发货设置--保存失败!"});
+  EXPECT_EQ(state.delivery_settings(), delivery::DeliverySettings{});
 }

@@ -58,8 +58,9 @@ SimImView::SimImView(SimDesktop& desktop, SimImClient& client, QWidget* parent)
   resize(kChatWindowSize.width + 24, 420);
 
   // Changes come from the client's thread or the program's workers; the view redraws on its own thread.
-  listener_ = desktop_.add_change_listener(
-      [this] { QMetaObject::invokeMethod(this, &SimImView::refresh, Qt::QueuedConnection); });
+  listener_ = desktop_.add_change_listener([this] {
+    if (!refresh_queued_.exchange(true)) QMetaObject::invokeMethod(this, &SimImView::refresh, Qt::QueuedConnection);
+  });
   refresh();
   // Polled: the placement guide's modal loop keeps mouse events from this window.
   connect(&pointer_poll_, &QTimer::timeout, this, &SimImView::follow_pointer);
@@ -69,6 +70,7 @@ SimImView::SimImView(SimDesktop& desktop, SimImClient& client, QWidget* parent)
 SimImView::~SimImView() { desktop_.remove_change_listener(listener_); }
 
 void SimImView::refresh() {
+  refresh_queued_ = false;
   // The front chat window is the one the program drives.
   const WindowHandle front = im::find_top_window(desktop_, kImExecutable, "StandardWindow", "");
   const auto chats = client_.chat_windows();
@@ -101,10 +103,11 @@ void SimImView::refresh() {
   }
   dialogs_->setText("对话框: " + (open.isEmpty() ? QString("(无)") : open.join(", ")));
 
+  // The transcript only grows: the lines not shown yet are added.
   const auto lines = client_.transcript();
-  transcript_->clear();
-  for (const std::string& line : lines) {
-    const TranscriptEntry sent = read_transcript_line(line);
+  if (static_cast<size_t>(transcript_->count()) > lines.size()) transcript_->clear();
+  for (size_t i = static_cast<size_t>(transcript_->count()); i < lines.size(); ++i) {
+    const TranscriptEntry sent = read_transcript_line(lines[i]);
     transcript_->addItem(qt(sent.nick) + "\t" + as_shown(sent.text));
   }
   transcript_->scrollToBottom();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <optional>
 
 #include "sandbox/im/sim_desktop.h"
@@ -34,7 +35,8 @@ class SimImView : public QWidget {
   SimDesktop& desktop_;
   SimImClient& client_;
   int listener_ = 0;
-  std::optional<Rect> shown_toolbar_;  // on the simulated screen
+  std::atomic<bool> refresh_queued_{false};  // one redraw for all the changes made until it runs
+  std::optional<Rect> shown_toolbar_;        // on the simulated screen
   QTimer pointer_poll_;
   QLabel* toolbar_ = nullptr;
   QLabel* partner_ = nullptr;

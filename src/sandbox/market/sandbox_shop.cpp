@@ -88,7 +88,7 @@ std::string SandboxShop::add_order(NewOrder order) {
   } else {
     orders_.push_back(added);
   }
-  paid_at_[order.number] = Clock::now();
+  paid_[order.number] = {Clock::now(), payments_++};
   return order.number;
 }
 
@@ -215,9 +215,7 @@ ShopResponse SandboxShop::consign(const ShopRequest& request) {
   if (!address_ok || (order->refuse_address_once && order->consign_attempts == 1)) {
     return html(pages::consign_refused_address());
   }
-  const std::vector<const ShopOrder*> listed = listed_paid();
-  const bool oldest_listed = !listed.empty() && listed.back() == order;
-  shipments_.push_back({paid_at_[order->number], Clock::now(), oldest_listed});
+  shipments_.push_back({paid_[order->number], Clock::now()});
   order->state = OrderState::shipped;
   shipped_.push_back(order->number);
   return html(pages::consign_done(order->number));
@@ -243,13 +241,14 @@ ShippingReport SandboxShop::shipping_report() const {
   if (shipments_.empty()) return report;
   auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   std::vector<double> waits;
-  Clock::time_point first_paid = shipments_.front().paid;
+  Clock::time_point first_paid = shipments_.front().paid.at;
   Clock::time_point last_shipped = shipments_.front().shipped;
-  for (const Shipment& s : shipments_) {
-    waits.push_back(seconds(s.shipped - s.paid));
-    first_paid = std::min(first_paid, s.paid);
+  for (size_t i = 0; i < shipments_.size(); ++i) {
+    const Shipment& s = shipments_[i];
+    waits.push_back(seconds(s.shipped - s.paid.at));
+    first_paid = std::min(first_paid, s.paid.at);
     last_shipped = std::max(last_shipped, s.shipped);
-    report.oldest_listed_first += s.oldest_listed;
+    report.in_payment_order += i > 0 && s.paid.sequence > shipments_[i - 1].paid.sequence;
   }
   std::sort(waits.begin(), waits.end());
   const size_t n = waits.size();
@@ -264,9 +263,9 @@ std::string report_text(const ShippingReport& r) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "%d orders shipped in %.1f s (%.1f a minute); payment to shipping: median %.1f s, longest %.1f s; "
-                "shipped while no earlier paid order was listed: %d of %d",
+                "shipped after an order paid earlier: %d of %d",
                 r.shipped, r.span_s, r.span_s > 0 ? r.shipped * 60.0 / r.span_s : 0.0, r.median_wait_s,
-                r.longest_wait_s, r.oldest_listed_first, r.shipped);
+                r.longest_wait_s, r.in_payment_order, r.shipped > 0 ? r.shipped - 1 : 0);
   return text;
 }
 

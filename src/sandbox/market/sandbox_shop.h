@@ -66,7 +66,7 @@ struct ShippingReport {
   double span_s = 0;         // from the first payment to the last shipment
   double median_wait_s = 0;  // from payment to shipment
   double longest_wait_s = 0;
-  int oldest_listed_first = 0;  // shipped while no order paid earlier was on the sold-items page
+  int in_payment_order = 0;  // shipments that came after the shipment of an order paid earlier
 };
 // "100 orders shipped in 83.2 s (72.1 a minute); payment to shipping: median 41.0 s, longest 83.0 s; ..."
 std::string report_text(const ShippingReport& report);
@@ -117,11 +117,15 @@ class SandboxShop {
   std::vector<std::string> shipped_;
   size_t first_page_ = 0;
   using Clock = std::chrono::steady_clock;
-  std::map<std::string, Clock::time_point> paid_at_;
+  struct Payment {
+    Clock::time_point at;
+    long long sequence;  // the order of payment, for payments in the same instant
+  };
+  std::map<std::string, Payment> paid_;
+  long long payments_ = 0;
   struct Shipment {
-    Clock::time_point paid;
+    Payment paid;
     Clock::time_point shipped;
-    bool oldest_listed;
   };
   std::vector<Shipment> shipments_;
   std::mt19937_64 rng_;

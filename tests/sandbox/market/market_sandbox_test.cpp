@@ -101,6 +101,28 @@ TEST_F(Sandbox, ConsignmentShipsThePaidOrder) {
   EXPECT_EQ(shop.shipped().size(), 1u);
 }
 
+TEST_F(Sandbox, AFirstPageListsTheNewestPaidOrdersAndTheShopReportsTheShipping) {
+  for (const char* n : {"5001", "5002", "5003", "5004"}) shop.add_paid_order(n, "点卡", std::string("n") + n);
+  shop.set_first_page(2);
+  ASSERT_TRUE(login());
+  auto numbers = [this] {
+    std::vector<std::string> out;
+    for (const SoldOrder& o : paid()) out.push_back(o.order_number);
+    return out;
+  };
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"5004", "5003"}));
+  ASSERT_TRUE(ship("5003"));
+  ASSERT_TRUE(ship("5004"));
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"5002", "5001"}));
+  ASSERT_TRUE(ship("5001"));
+  const ShippingReport report = shop.shipping_report();
+  EXPECT_EQ(report.shipped, 3);
+  EXPECT_EQ(report.in_payment_order, 1);  // 5004 after 5003; 5001 came after a later one
+  EXPECT_GE(report.longest_wait_s, report.median_wait_s);
+  EXPECT_GE(report.span_s, report.longest_wait_s);
+  EXPECT_TRUE(report_text(report).starts_with("3 orders shipped in "));
+}
+
 TEST_F(Sandbox, AddressRefusedOnceThenShipped) {
   shop.add_order({"3001", "点卡", "n1", OrderState::paid, true});
   ASSERT_TRUE(login());
