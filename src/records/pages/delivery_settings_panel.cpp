@@ -38,6 +38,7 @@ DeliverySettingsPanel::DeliverySettingsPanel(PageContext& context, QWidget* pare
   oldest_first_->setObjectName(QStringLiteral("发货设置先付款先发货框"));
   status_->setObjectName(QStringLiteral("发货设置提示标签"));
   status_->setWordWrap(true);
+  status_->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
   auto* note = new QLabel(QString::fromUtf8(kNote), this);
   note->setObjectName(QStringLiteral("发货设置说明标签"));
   note->setWordWrap(true);
