@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "app/double_click_filter.h"
 #include "app/program_context.h"
 #include "app/start_button_pictures.h"
 #include "ui/list_view.h"
@@ -74,6 +75,7 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
 
   controls_.start_button->setCheckable(true);
   controls_.start_button->setIconSize(QSize(32, 32));
+  ignore_double_clicks(controls_.start_button);
   connect(controls_.start_button, &QPushButton::clicked, this, &DeliveryControls::toggle);
   show_state(false);
 }

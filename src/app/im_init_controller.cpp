@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/double_click_filter.h"
 #include "app/im_guide_window.h"
 #include "im/button_picture.h"
 
@@ -21,10 +22,18 @@ ImInitController::ImInitController(QPushButton* button, QLabel* status_label, im
       dialogs_(dialogs),
       run_dir_(std::move(run_dir)),
       calibration_(ws_, run_dir_, log_, dialogs_) {
+  ignore_double_clicks(button_);
   connect(button_, &QPushButton::clicked, this, &ImInitController::initialise);
 }
 
 void ImInitController::initialise() {
+  // Disabled while it runs: its boxes and the guide window run event loops of their own.
+  button_->setEnabled(false);
+  initialise_once();
+  button_->setEnabled(true);
+}
+
+void ImInitController::initialise_once() {
   const std::string market_user = market_user_ ? market_user_() : std::string();
   // Read only past the login check, which searches nothing.
   const std::string picture = market_user.empty() ? std::string() : im::load_button_picture(run_dir_, log_);

@@ -35,6 +35,7 @@ class ImInitController : public QObject {
   void initialise();
 
  private:
+  void initialise_once();
   void tell_operator(im::ImInitOutcome outcome);
 
   QPushButton* button_;

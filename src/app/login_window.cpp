@@ -7,6 +7,11 @@
 #include "ui_login_window.h"
 
 namespace varnel::app {
+namespace {
+
+constexpr const char* kDefaultAccount = "admin";
+
+}  // namespace
 
 LoginWindow::LoginWindow(std::string database_path, ui::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
@@ -16,7 +21,10 @@ LoginWindow::LoginWindow(std::string database_path, ui::Dialogs& dialogs, QWidge
   ui_->setupUi(this);
   setFixedSize(305, 148);
   move(50, 50);
-  ui_->标签3->setText(QStringLiteral("系统默认帐号：admin  密码：") + QString::fromUtf8(store::kDefaultPassword));
+  ui_->标签3->setText(QStringLiteral("系统默认帐号：") + QString::fromUtf8(kDefaultAccount) +
+                      QStringLiteral("  密码：") + QString::fromUtf8(store::kDefaultPassword));
+  // Shown only once the database says the default account still has the default password.
+  ui_->标签3->hide();
   connect(ui_->启_登陆按钮, &QPushButton::clicked, this, &LoginWindow::operator_login);
   connect(ui_->启_取消按钮, &QPushButton::clicked, this, &QWidget::close);
   // Enter logs in only when a password was typed.
@@ -33,6 +41,9 @@ bool LoginWindow::open_database() {
     return false;
   }
   login_rs_.attach(login_db_);
+  // Once that password is changed the hint would mislead, and it would show a credential.
+  ui_->标签3->setVisible(check_operator_login(login_rs_, kDefaultAccount, store::kDefaultPassword) ==
+                         LoginCheck::accepted);
   return true;
 }
 

@@ -29,7 +29,8 @@ ImportReport manual_report(ManualOutcome outcome) {
     case ManualOutcome::stored:
       return {"手动导入成功!", {"手动导入卡密--成功!"}};
     case ManualOutcome::skipped_duplicate:
-      return {"手动导入成功!\n跳过重复卡密1个", {"手动导入卡密--成功!", "手动导入卡密--跳过重复卡密1个"}};
+      // Nothing was stored: a success would mislead.
+      return {"该卡密已存在,未添加!", {"手动导入卡密--该卡密已存在,未添加!"}};
     case ManualOutcome::item_insert_failed:
       return {"数据保存出错!!", {"手动导入卡密--数据库保存出错!"}};
     case ManualOutcome::item_not_found:

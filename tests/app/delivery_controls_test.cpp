@@ -142,3 +142,36 @@ TEST_F(BrokenSettingsTest, DeliveryStartsOnlyOnceTheFileIsMended) {
   EXPECT_EQ(program_->context().state.delivery_settings(), delivery::DeliverySettings{});
   press_start();
 }
+
+// A double click as the platform delivers it: press, release, press, the double click, release.
+void double_click(QWidget* button) {
+  const QPoint at = button->rect().center();
+  QTest::mousePress(button, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+  QTest::mousePress(button, Qt::LeftButton, {}, at);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &twice);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+}
+
+TEST_F(DeliveryControlsTest, ADoubleClickActsOnce) {
+  program_->context().market_session.account = "瓦尼尔数码专营店";
+  auto count = [this](const std::string& text) {
+    const std::string log = program_->context().log.text();
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  double_click(find<QPushButton>(w_, "初始化旺旺按钮"));
+  boxes_.take();
+  EXPECT_EQ(count("旺旺初始化--成功!"), 1u);
+  EXPECT_TRUE(find<QPushButton>(w_, "初始化旺旺按钮")->isEnabled());
+
+  double_click(start_);
+  EXPECT_TRUE(boxes_.take().empty());
+  EXPECT_TRUE(start_->isChecked());
+  EXPECT_TRUE(program_->context().state.running);
+  press_start();
+  EXPECT_FALSE(program_->context().state.running);
+}

@@ -2,6 +2,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <QLabel>
+
 #include "app_fixture.h"
 #include "store/db_connection.h"
 #include "store/password_hash.h"
@@ -119,4 +121,25 @@ TEST_F(ProgramTest, AFileThatIsNotTheProgramsDatabaseIsReportedAndLeftUntouched)
     EXPECT_EQ(after.size(), c.bytes.size());
     EXPECT_TRUE(after == c.bytes);
   }
+}
+
+TEST_F(ProgramTest, TheDefaultAccountIsShownOnlyWhileItKeepsTheDefaultPassword) {
+  start_program();
+  auto* hint = program_->login_window()->findChild<QLabel*>("标签3");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->text(), QStringLiteral("系统默认帐号：admin  密码：888"));
+  program_.reset();
+  {
+    store::DbConnection db;
+    ASSERT_TRUE(db.open(run_dir_.database(), store::kDatabasePassword));
+    ASSERT_TRUE(db.execute("UPDATE 用户表 SET 密码 = ? WHERE 用户名 = 'admin'",
+                           {store::db_text(*store::hash_password("s3cret"))}));
+  }
+  start_program();
+  hint = program_->login_window()->findChild<QLabel*>("标签3");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->isVisible());
+  log_in("admin", "s3cret");
+  EXPECT_NE(program_->main_window(), nullptr);
 }

@@ -73,7 +73,7 @@ class CardKeyWindowTest : public CardKeyTest {
 using Texts = std::vector<std::string>;
 
 TEST_F(CardKeyWindowTest, ShowsEveryControlWithItsCaption) {
-  EXPECT_EQ(window->windowTitle(), "");
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("添加卡密"));
   EXPECT_EQ(find<QPushButton>("卡密浏览按钮")->text(), "浏览");
   EXPECT_EQ(find<QPushButton>("卡密添加导入按钮")->text(), "导入");
   EXPECT_EQ(find<QPushButton>("卡密添加取消按钮")->text(), "取消");
@@ -139,7 +139,7 @@ TEST_F(CardKeyWindowTest, ImportsAFileOnItsOwnThreadWithTheWindowCovered) {
   wait_for_import();
   EXPECT_EQ(dialogs.take(), Texts{"导入成功!"});
   EXPECT_EQ(take_log(), Texts{"导入卡密--成功!"});
-  EXPECT_EQ(window->windowTitle(), "");
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("添加卡密"));
   EXPECT_FALSE(find<QLabel>("卡密透明标签")->isVisible());
   EXPECT_TRUE(find<QPushButton>("卡密添加导入按钮")->isEnabled());
   ASSERT_FALSE(progress.isEmpty());
@@ -213,6 +213,25 @@ TEST_F(CardKeyWindowTest, EachFailureIsToldLoggedAndStoresNothing) {
   EXPECT_EQ(take_log(), (Texts{kStarted, "导入卡密--数据库保存出错!"}));
   EXPECT_EQ(stock(), before);
   EXPECT_EQ(items(), Texts{"其他"});
+}
+
+TEST_F(CardKeyWindowTest, TheFileBoxShowsExactlyTheFileThatIsRead) {
+  const std::string chosen = write_file("chosen.txt", "chosen@1");
+  write_file("typed.txt", "typed@2");
+  choose(chosen);
+  // Typing over the box changes nothing: only "浏览" chooses.
+  QLineEdit* file_box = box("卡密浏览编辑框");
+  EXPECT_TRUE(file_box->isReadOnly());
+  file_box->setFocus();
+  file_box->selectAll();
+  QTest::keyClicks(file_box, "typed.txt");
+  EXPECT_EQ(text("卡密浏览编辑框"), chosen);
+  type("卡密分割编辑框", "@");
+  click("卡密添加导入按钮");
+  wait_for_import();
+  EXPECT_EQ(dialogs.take(), Texts{"导入成功!"});
+  ASSERT_EQ(stock().size(), 1u);
+  EXPECT_EQ(stock().front(), (StockRow{kItem, "chosen", "1", "否"}));
 }
 
 TEST_F(CardKeyWindowTest, ChecksBeforeStarting) {
@@ -332,8 +351,8 @@ TEST_F(ManualEntry, AKeyAlreadyInStockIsAskedAbout) {
   add_key(kItem, "a", "pw", "是");
   dialogs.answers = {true, false};
   const std::string question = "有1个卡密与库存或文件中的卡密重复，是否跳过重复的卡密？";
-  EXPECT_EQ(add("a", "pw"), (Texts{question, "手动导入成功!\n跳过重复卡密1个"}));
-  EXPECT_EQ(take_log(), (Texts{"手动导入卡密--成功!", "手动导入卡密--跳过重复卡密1个"}));
+  EXPECT_EQ(add("a", "pw"), (Texts{question, "该卡密已存在,未添加!"}));
+  EXPECT_EQ(take_log(), (Texts{"手动导入卡密--该卡密已存在,未添加!"}));
   EXPECT_EQ(stock().size(), 1u);
   EXPECT_EQ(add("a", "pw"), (Texts{question, "手动导入成功!"}));
   EXPECT_EQ(stock().size(), 2u);

@@ -9,6 +9,8 @@
 namespace varnel::records {
 namespace {
 
+constexpr const char* kWindowTitle = "添加卡密";
+
 std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
 
 }  // namespace
@@ -16,8 +18,10 @@ std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
 CardKeyWindow::CardKeyWindow(PageContext& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<Ui::CardKeyWindow>()) {
   ui_->setupUi(this);
-  setWindowTitle(QString());
+  setWindowTitle(QString::fromUtf8(kWindowTitle));
   import_rs_.attach(context_.db);
+  // The box shows exactly the file the import reads; "浏览" is the way to choose one.
+  ui_->卡密浏览编辑框->setReadOnly(true);
   connect(ui_->卡密宝贝名称组合框, &DropDownComboBox::dropping_down, this, &CardKeyWindow::fill_item_names);
   connect(ui_->卡密宝贝名称组合框, &QComboBox::activated, this,
           [this](int index) { ui_->卡密宝贝名称编辑框->setText(ui_->卡密宝贝名称组合框->itemText(index)); });
@@ -115,7 +119,7 @@ void CardKeyWindow::finish_import(const ImportResult& result) {
   report(import_report(result));
   cover(false, false);
   import_running_ = false;
-  setWindowTitle(QString());
+  setWindowTitle(QString::fromUtf8(kWindowTitle));
   emit import_finished();
 }
 
