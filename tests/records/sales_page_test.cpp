@@ -1,3 +1,4 @@
+#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -6,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -225,6 +227,23 @@ TEST_F(SalesPageTest, TheChartShowsTheLast30DaysOnEnteringAndAfterASearch) {
   add_sale("o6", "f", item, "2026-12-01");
   page_->entered();
   EXPECT_EQ(chart->days()[19].sales, 1);
+}
+
+TEST_F(SalesPageTest, TheChartNamesEveryFifthDayAndHidesTheListsPaging) {
+  auto* chart = find<records::SalesChart>("出售图表");
+  auto* axis = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->categoriesLabels(), (QStringList{"11-12", "11-17", "11-22", "11-27", "12-02", "12-07"}));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(axis->endValue(axis->categoriesLabels()[i]), 5.0 * i);
+
+  auto* views = find<QTabWidget>("出售视图选择夹");
+  auto* next_page = find<QPushButton>("记录_下一页按钮");
+  EXPECT_TRUE(next_page->isVisible());
+  views->setCurrentIndex(views->indexOf(find<QWidget>("出售图表页")));
+  EXPECT_FALSE(next_page->isVisible());
+  EXPECT_FALSE(find<QLineEdit>("记录_每页显示编辑框")->isVisible());
+  views->setCurrentIndex(views->indexOf(find<QWidget>("出售列表页")));
+  EXPECT_TRUE(next_page->isVisible());
 }
 
 TEST(SalesLogic, ClockTime) {

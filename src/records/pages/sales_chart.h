@@ -18,6 +18,9 @@ class SalesChart : public QChartView {
   // The text shown while the pointer is over bar `index` ("2026-12-11: 3").
   QString bar_text(int index) const;
   const std::vector<DayCount>& days() const { return days_; }
+  // The x-axis names every fifth day, as "12-05".
+  static QString day_label(const std::string& day);
+  static constexpr size_t kNamedEvery = 5;
 
  private:
   std::vector<DayCount> days_;

@@ -1,5 +1,7 @@
 #include "records/pages/sales_page.h"
 
+#include <QRegularExpression>
+
 #include <QVBoxLayout>
 #include <fstream>
 
@@ -31,6 +33,11 @@ SalesPage::SalesPage(PageContext& context, QWidget* parent)
   chart_ = new SalesChart(ui_->出售图表页);
   chart_->setObjectName(QStringLiteral("出售图表"));
   (new QVBoxLayout(ui_->出售图表页))->addWidget(chart_);
+  // The paging controls belong to the list: under the chart they would page nothing the operator sees.
+  connect(ui_->出售视图选择夹, &QTabWidget::currentChanged, this, [this](int tab) {
+    for (QWidget* w : findChildren<QWidget*>(QRegularExpression(QStringLiteral("^记录_"))))
+      w->setVisible(tab == ui_->出售视图选择夹->indexOf(ui_->出售列表页));
+  });
   connect(ui_->出售搜索按钮, &QPushButton::clicked, pager_, &ListPagerControls::start);
   connect(ui_->出售搜索按钮, &QPushButton::clicked, this, &SalesPage::refresh_chart);
   connect(ui_->出售超级列表框, &QTreeWidget::itemDoubleClicked, this, &SalesPage::show_details);
