@@ -1,5 +1,7 @@
 #include "app/sandbox_mode.h"
 
+#include <QPushButton>
+
 #include <cstdio>
 
 #include "sandbox/demo/demo_shop.h"
@@ -52,6 +54,11 @@ bool SandboxMode::start(std::string& error) {
       order_feed_.start(traffic_.every_s > 0 ? traffic_.every_s * 1000 : kSandboxOrderIntervalMs);
     }
   }
+  start_im_client();
+  return true;
+}
+
+void SandboxMode::start_im_client() {
   client_ = std::make_unique<sandbox::SimImClient>(desktop_, run_dir_);
   sandbox::ChatWindowLayout layout;
   layout.button_look = button_look_;
@@ -61,7 +68,24 @@ bool SandboxMode::start(std::string& error) {
   view_->setAttribute(Qt::WA_QuitOnClose, false);
   view_->move(760, 50);
   view_->show();
-  return true;
+  // Queued: the view is still inside its close event when it says so.
+  connect(view_.get(), &sandbox::SimImView::closed, this, &SandboxMode::im_client_closed, Qt::QueuedConnection);
+  if (launcher_) launcher_->hide();
+}
+
+void SandboxMode::im_client_closed() {
+  view_.reset();
+  client_.reset();
+  if (!launcher_) {
+    launcher_ = std::make_unique<QPushButton>(QStringLiteral("启动模拟旺旺"));
+    launcher_->setObjectName(QStringLiteral("模拟桌面启动按钮"));
+    launcher_->setWindowTitle(QStringLiteral("模拟桌面"));
+    launcher_->setAttribute(Qt::WA_QuitOnClose, false);
+    launcher_->resize(220, 60);
+    launcher_->move(760, 50);
+    connect(launcher_.get(), &QPushButton::clicked, this, &SandboxMode::start_im_client);
+  }
+  launcher_->show();
 }
 
 std::string SandboxMode::market_login_hint() const {

@@ -19,6 +19,8 @@ class SimImClient;
 class SimImView;
 }  // namespace varnel::sandbox
 
+class QPushButton;
+
 namespace varnel::app {
 
 inline constexpr int kSandboxOrderIntervalMs = 20000;
@@ -43,6 +45,10 @@ class SandboxMode : public QObject {
 
  private:
   void place_next_order();
+  // The simulated IM client with its chat window and its view.
+  void start_im_client();
+  // Its view was closed: the client ends, and the simulated desktop offers to start it again.
+  void im_client_closed();
 
   const std::filesystem::path run_dir_;
   const bool with_market_;
@@ -52,6 +58,7 @@ class SandboxMode : public QObject {
   std::unique_ptr<sandbox::MarketSandbox> market_;
   std::unique_ptr<sandbox::SimImClient> client_;
   std::unique_ptr<sandbox::SimImView> view_;
+  std::unique_ptr<QPushButton> launcher_;  // "启动模拟旺旺", shown while the client is not running
   QTimer order_feed_;
   int orders_placed_ = 0;
 };

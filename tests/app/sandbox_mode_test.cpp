@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
 
 #include <fstream>
 #include <sstream>
 
+#include "app/sandbox_mode.h"
+#include "im/initialise_im.h"
 #include "sandbox/demo/demo_shop.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -41,4 +46,36 @@ TEST(DemoShop, SeedsARunDirectoryOnceAndLeavesItAfterwards) {
   ASSERT_TRUE(sandbox::seed_demo_run_dir(dir.path(), error));  // a second start keeps the data
   ASSERT_TRUE(rs.open("select * from 卡密表 where 是否已使用='否'"));
   EXPECT_EQ(rs.record_count(), 0);
+}
+
+// Closing "模拟旺旺" ends the simulated IM client, as closing the real one would; the simulated desktop then
+// offers to start it again.
+TEST(SandboxImClient, ClosingItsWindowEndsTheClientAndItCanBeStartedAgain) {
+  varnel::testing::TempDir dir;
+  app::SandboxMode sandbox(dir.path(), false);
+  std::string error;
+  ASSERT_TRUE(sandbox.start(error)) << error;
+  auto initialise = [&] {
+    im::ImWindows windows;
+    return im::initialise_im(sandbox.desktop(), windows, "seller", {});
+  };
+  ASSERT_EQ(initialise(), im::ImInitOutcome::succeeded);
+  auto top_level = [](const char* title) -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title)) return w;
+    return nullptr;
+  };
+  QWidget* view = top_level("模拟旺旺");
+  ASSERT_NE(view, nullptr);
+  view->close();
+  QApplication::processEvents();
+  EXPECT_EQ(top_level("模拟旺旺"), nullptr);
+  EXPECT_EQ(initialise(), im::ImInitOutcome::failed);
+
+  QWidget* desktop = top_level("模拟桌面");
+  ASSERT_NE(desktop, nullptr);
+  QTest::mouseClick(qobject_cast<QPushButton*>(desktop), Qt::LeftButton);
+  EXPECT_FALSE(desktop->isVisible());
+  EXPECT_NE(top_level("模拟旺旺"), nullptr);
+  EXPECT_EQ(initialise(), im::ImInitOutcome::succeeded);
 }

@@ -1,5 +1,7 @@
 #include "sandbox/im/sim_im_view.h"
 
+#include <QCloseEvent>
+
 #include <algorithm>
 
 #include <QCursor>
@@ -68,6 +70,11 @@ SimImView::SimImView(SimDesktop& desktop, SimImClient& client, QWidget* parent)
 }
 
 SimImView::~SimImView() { desktop_.remove_change_listener(listener_); }
+
+void SimImView::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  emit closed();
+}
 
 void SimImView::refresh() {
   refresh_queued_ = false;

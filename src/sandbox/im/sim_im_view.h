@@ -26,6 +26,13 @@ class SimImView : public QWidget {
   SimImView(SimDesktop& desktop, SimImClient& client, QWidget* parent = nullptr);
   ~SimImView() override;
 
+ signals:
+  // The operator closed the window: the client it shows is to end, as the real one would.
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  public slots:
   void refresh();
   // Moves the simulated pointer where the real one is, when it is over the shown toolbar.
