@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/autopilot.h"
+#include "app/chinese_qt.h"
 #include "app/command_line.h"
 #include "app/face_artwork.h"
 #include "app/headless_export.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   app.setWindowIcon(varnel::app::program_icon());
+  varnel::app::use_chinese_qt(app);
   const std::string run_dir = run_directory(*cl);
 
   // Without an operator no box may wait for a click that never comes: each is written to standard error and

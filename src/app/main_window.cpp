@@ -23,6 +23,8 @@
 
 namespace varnel::app {
 
+const char* const kLogoutWhileDeliveringQuestion = "自动发货正在进行,注消淘宝将暂停自动发货,确定注消吗?";
+
 MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
@@ -85,7 +87,12 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
        ui_->主_信息标签,
        {ui_->开始超级按钮, ui_->初始化旺旺按钮}},
       context_.market_session, endpoints, context_.timing, context_.log.sink(),
-      [this] { delivery_->pause_if_running(); }, window_waits_, context_.dialogs, this);
+      [this] {
+        if (context_.state.running && !context_.dialogs.ask(this, kLogoutWhileDeliveringQuestion)) return false;
+        delivery_->pause_if_running();
+        return true;
+      },
+      window_waits_, context_.dialogs, this);
   market_area_->set_login_hint(context_.market_login_hint);
   im_init_ = new ImInitController(
       ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, delivery_->im_windows(),

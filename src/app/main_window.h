@@ -24,6 +24,9 @@ class Page;
 
 namespace varnel::app {
 
+// Asked when the operator logs out of the marketplace while delivery runs.
+extern const char* const kLogoutWhileDeliveringQuestion;
+
 class DeliveryControls;
 class ImInitController;
 class MarketLoginArea;

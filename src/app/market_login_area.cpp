@@ -12,7 +12,7 @@
 namespace varnel::app {
 
 MarketLoginArea::MarketLoginArea(Controls controls, market::MarketSession& session, market::LoadedEndpoints endpoints,
-                                 Timing timing, market::LogFn log, std::function<void()> before_logout,
+                                 Timing timing, market::LogFn log, std::function<bool()> before_logout,
                                  const im::CancelToken& waits, ui::Dialogs& dialogs, QObject* parent)
     : QObject(parent),
       controls_(std::move(controls)),
@@ -66,9 +66,9 @@ void MarketLoginArea::open_login_window() {
 
 void MarketLoginArea::logout() {
   if (busy_ || !session_.logged_in()) return;
+  if (before_logout_ && !before_logout_()) return;
   controls_.user_edit->setText(QStringLiteral("正在退出.."));
   set_busy(true);
-  if (before_logout_) before_logout_();
   // The session ends here rather than with the answer: while the request is under way nothing may count
   // the program as logged in.
   session_.account.clear();

@@ -39,11 +39,12 @@ class MarketLoginArea : public QObject {
     std::vector<QWidget*> held;
   };
 
-  // `before_logout` runs first when the operator logs out (it pauses automatic delivery); `log`
+  // `before_logout` runs first when the operator logs out (it asks while delivery runs, then pauses it);
+  // false keeps the session. `log`
   // receives the operation-log lines; `waits` ends the login window's wait early; `dialogs` shows the
   // refusal of a login when the endpoints file has an error.
   MarketLoginArea(Controls controls, market::MarketSession& session, market::LoadedEndpoints endpoints, Timing timing,
-                  market::LogFn log, std::function<void()> before_logout, const im::CancelToken& waits,
+                  market::LogFn log, std::function<bool()> before_logout, const im::CancelToken& waits,
                   ui::Dialogs& dialogs, QObject* parent = nullptr);
   ~MarketLoginArea() override;  // waits for a logout still under way
 
@@ -65,7 +66,7 @@ class MarketLoginArea : public QObject {
   const market::LoadedEndpoints endpoints_;
   const Timing timing_;
   market::LogFn log_;
-  std::function<void()> before_logout_;
+  std::function<bool()> before_logout_;
   const im::CancelToken& waits_;
   ui::Dialogs& dialogs_;
   std::string login_hint_;

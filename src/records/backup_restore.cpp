@@ -97,9 +97,9 @@ OutcomeTexts outcome_texts(BackupOutcome outcome) {
 OutcomeTexts outcome_texts(RestoreOutcome outcome) {
   switch (outcome) {
     case RestoreOutcome::not_program_database:
-      return {"恢复失败！", "系统管理--恢复数据失败!文件不是本程序的数据库"};
+      return {"恢复失败！\n文件不是本程序的数据库", "系统管理--恢复数据失败!文件不是本程序的数据库"};
     case RestoreOutcome::import_running:
-      return {"恢复失败！", "系统管理--恢复数据失败!正在导入卡密,请导入结束后再恢复"};
+      return {"恢复失败！\n正在导入卡密,请导入结束后再恢复", "系统管理--恢复数据失败!正在导入卡密,请导入结束后再恢复"};
     case RestoreOutcome::failed:
       return {"恢复失败！", "系统管理--恢复数据失败!"};
     case RestoreOutcome::done:

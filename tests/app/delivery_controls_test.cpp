@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/delivery_controls.h"
+#include "app/main_window.h"
 #include "app/sandbox_mode.h"
 #include "app_fixture.h"
 
@@ -174,4 +175,23 @@ TEST_F(DeliveryControlsTest, ADoubleClickActsOnce) {
   EXPECT_TRUE(program_->context().state.running);
   press_start();
   EXPECT_FALSE(program_->context().state.running);
+}
+
+TEST_F(DeliveryControlsTest, LoggingOutWhileDeliveryRunsAsksFirst) {
+  program_->context().market_session.account = "瓦尼尔数码专营店";
+  find<QPushButton>(w_, "登陆淘宝注消按钮")->show();  // as a login shows it
+  QTest::mouseClick(find<QPushButton>(w_, "初始化旺旺按钮"), Qt::LeftButton);
+  boxes_.take();
+  press_start();
+  ASSERT_TRUE(program_->context().state.running);
+  boxes_.answers = {false};
+  QTest::mouseClick(find<QPushButton>(w_, "登陆淘宝注消按钮"), Qt::LeftButton);
+  EXPECT_EQ(boxes_.take(), std::vector<std::string>{app::kLogoutWhileDeliveringQuestion});
+  EXPECT_TRUE(program_->context().state.running);
+  EXPECT_TRUE(program_->context().market_session.logged_in());
+  boxes_.answers = {true};
+  QTest::mouseClick(find<QPushButton>(w_, "登陆淘宝注消按钮"), Qt::LeftButton);
+  EXPECT_EQ(boxes_.take(), std::vector<std::string>{app::kLogoutWhileDeliveringQuestion});
+  EXPECT_FALSE(program_->context().state.running);
+  EXPECT_FALSE(program_->context().market_session.logged_in());
 }

@@ -1,9 +1,14 @@
+#include <QDate>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 
 #include "app/argb.h"
 #include "app/button_skin.h"
+#include "app/chinese_qt.h"
 #include "app/face_artwork.h"
 #include "app/window_face.h"
 #include "app_fixture.h"
@@ -236,3 +241,15 @@ TEST(WindowFaceClockTest, FirstTickShowsTheHiddenWindowAndLaterNothingIsPaintedA
 }
 
 }  // namespace
+
+// Qt's own words in Chinese: the buttons of a message box, and dates in the Chinese locale.
+TEST(ChineseQt, TheButtonsOfABoxAndTheDatesAreChinese) {
+  ASSERT_TRUE(app::use_chinese_qt(*QCoreApplication::instance()));
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+  EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
+  EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+  EXPECT_TRUE(QLocale().toString(QDate(2026, 12, 5), QLocale::LongFormat).startsWith(QStringLiteral("2026年12月5日")));
+}

@@ -167,6 +167,7 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
         order.push_back("pause delivery, logged in: " + std::to_string(session.logged_in()) +
                         ", logout sent: " + std::to_string(requests_to("/member/logout.jhtml")));
         order.push_back("edit shows: " + host.user_edit->text().toStdString());
+        return true;
       },
       waits, boxes);
   EXPECT_TRUE(host.shows_logged_out());
@@ -182,9 +183,10 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
   EXPECT_TRUE(host.shows_logged_in());
   EXPECT_EQ(host.user_edit->text(), QString::fromUtf8("瓦尼尔 "));
 
+  // Delivery is paused (after the operator's confirmation) before anything of the logout shows or is sent.
   QTest::mouseClick(host.logout_button, Qt::LeftButton);
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"pause delivery, logged in: 1, logout sent: 0", "edit shows: 正在退出.."}));
+  EXPECT_EQ(order, (std::vector<std::string>{"pause delivery, logged in: 1, logout sent: 0", "edit shows: 瓦尼尔 "}));
+  EXPECT_EQ(host.user_edit->text(), QStringLiteral("正在退出.."));
   QTRY_VERIFY(host.shows_logged_out());
   EXPECT_EQ(requests_to("/member/logout.jhtml?f=top"), 1u);
   EXPECT_FALSE(session.logged_in());

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "records/backup_restore.h"
+#include "records/pages/backup_panel.h"
 #include "records/pages/system_page.h"
 #include "records_fixture.h"
 #include "temp_dir.h"
@@ -77,15 +78,24 @@ TEST_F(BackupPanelTest, ABackupShowsItsLabelThenItsBoxLogLineAndTheList) {
 TEST_F(BackupPanelTest, ARestoreAsksForADatabaseFileAndTellsItsOutcome) {
   const std::string not_a_database = elsewhere.file("notes.mdb");
   std::ofstream(not_a_database) << "text";
+  // Answered No, the restore does not happen.
   dialogs.paths.push_back(not_a_database);
+  dialogs.answers.push_back(false);
   press("系统管理恢复按钮");
-  ASSERT_EQ(dialogs.dialogs.size(), 1u);
-  EXPECT_EQ(dialogs.dialogs[0].text, "数据库|*.mdb");
+  EXPECT_EQ(dialogs.take(), std::vector<std::string>{records::kRestoreQuestion});
+  EXPECT_TRUE(label_->text().isEmpty());
+
+  dialogs.paths.push_back(not_a_database);
+  dialogs.answers.push_back(true);
+  press("系统管理恢复按钮");
+  ASSERT_EQ(dialogs.dialogs.size(), 2u);
+  EXPECT_EQ(dialogs.dialogs[1].text, "数据库|*.mdb");
   EXPECT_EQ(label_->text(), QStringLiteral("正在恢复数据，请稍等．．．"));
+  dialogs.boxes.clear();
   wait_for_box();
   EXPECT_TRUE(label_->text().isEmpty());
   EXPECT_EQ(dialogs.boxes[0].caption, "提示");
-  EXPECT_EQ(dialogs.boxes[0].text, "恢复失败！");
+  EXPECT_EQ(dialogs.boxes[0].text, "恢复失败！\n文件不是本程序的数据库");
   EXPECT_EQ(dialogs.boxes[0].icon, ui::BoxIcon::information);
   EXPECT_EQ(log, std::vector<std::string>{"系统管理--恢复数据失败!文件不是本程序的数据库"});
   EXPECT_EQ(list_->topLevelItemCount(), 0);
@@ -95,7 +105,9 @@ TEST_F(BackupPanelTest, ARestoreAsksForADatabaseFileAndTellsItsOutcome) {
   ASSERT_EQ(records::run_backup(run_dir.str(), elsewhere.str(), text::local_now()), records::BackupOutcome::done);
   const std::string copy = records::backup_copy_path(elsewhere.str(), text::local_now());
   dialogs.paths.push_back(copy);
+  dialogs.answers.push_back(true);
   press("系统管理恢复按钮");
+  dialogs.boxes.clear();
   wait_for_box();
   EXPECT_EQ(dialogs.boxes[0].text, "恢复成功！");
   EXPECT_EQ(log.back(), "系统管理--恢复数据成功!");

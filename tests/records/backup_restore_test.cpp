@@ -169,7 +169,7 @@ TEST_F(BackupRestoreTest, ARestoreWhileAnImportRunsReplacesNothingAndSaysWhy) {
   EXPECT_EQ(count(db, "卡密表"), 4);
   EXPECT_EQ(backup_log(), "");
   const records::OutcomeTexts texts = records::outcome_texts(records::RestoreOutcome::import_running);
-  EXPECT_STREQ(texts.box, "恢复失败！");
+  EXPECT_STREQ(texts.box, "恢复失败！\n正在导入卡密,请导入结束后再恢复");
   EXPECT_STREQ(texts.log, "系统管理--恢复数据失败!正在导入卡密,请导入结束后再恢复");
 }
 
@@ -210,7 +210,8 @@ TEST_F(BackupRestoreTest, AFileThatIsNotASoundDatabaseOfTheProgramReplacesNothin
     EXPECT_EQ(count(db, "卡密表"), 2);
     EXPECT_FALSE(fs::exists(run_dir.file("data/Database.dat")));
   }
-  EXPECT_EQ(records::outcome_texts(records::RestoreOutcome::not_program_database).box, std::string("恢复失败！"));
+  EXPECT_EQ(records::outcome_texts(records::RestoreOutcome::not_program_database).box,
+            std::string("恢复失败！\n文件不是本程序的数据库"));
 }
 
 TEST_F(BackupRestoreTest, ARestoreWaitsForTheDeliveryPassAtWork) {

@@ -137,8 +137,13 @@ TEST_F(BlacklistPageTest, DeleteThroughTheMenu) {
   emit list_->customContextMenuRequested(row_rect(0).center());
   EXPECT_TRUE(page_->menu()->isVisible());
   page_->menu()->hide();
+  // Asked first; No keeps the buyer listed.
+  dialogs.answers = {false, true, true};
   page_->menu()->actions()[0]->trigger();
-  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"删除成功!"}));
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"确定将 甲 从黑名单中删除吗?"}));
+  EXPECT_EQ(rows().size(), 2u);
+  page_->menu()->actions()[0]->trigger();
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"确定将 甲 从黑名单中删除吗?", "删除成功!"}));
   EXPECT_EQ(log.back(), "黑名单--删除-甲-成功!");
   EXPECT_EQ(rows(), (std::vector<std::string>{"1|乙|2024年3月5日-13时5分9秒"}));
 
@@ -146,7 +151,7 @@ TEST_F(BlacklistPageTest, DeleteThroughTheMenu) {
   QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, row_rect(0).center());
   ASSERT_TRUE(db.execute("DELETE FROM 黑名单表"));
   page_->menu()->actions()[0]->trigger();
-  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"删除失败!"}));
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"确定将 乙 从黑名单中删除吗?", "删除失败!"}));
   EXPECT_EQ(log.back(), "黑名单--删除-乙-失败!");
   EXPECT_TRUE(rows().empty());
 }

@@ -72,8 +72,9 @@ TEST_P(HostileTextTest, EveryBoxKeepsTheTextAsAValue) {
   press(&blacklist, "黑名单查询按钮");
   EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"添加成功！", "该用户已经在黑名单!"}));
   list->setCurrentItem(list->topLevelItem(1));
+  dialogs.answers = {true};
   blacklist.menu()->actions()[0]->trigger();
-  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"删除成功!"}));
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"确定将 " + hostile + " 从黑名单中删除吗?", "删除成功!"}));
   EXPECT_EQ(log.back(), "黑名单--删除-" + hostile + "-成功!");
   EXPECT_EQ(column(list, 1), QStringList{"bystander"});
 

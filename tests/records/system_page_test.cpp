@@ -73,7 +73,13 @@ TEST_F(SystemPageTest, ThePreviewIsBuiltOnlyWithTheButtons) {
   add_piece("\n");
   press("旺旺消息添加密码按钮");
   EXPECT_EQ(preview(), "您好,#帐号:123456789##帐号:123456789#\n#密码:123456789#");
+  // Emptying asks first; No keeps what was built.
+  dialogs.answers = {false, true};
   press("旺旺消息清空按钮");
+  EXPECT_EQ(preview(), "您好,#帐号:123456789##帐号:123456789#\n#密码:123456789#");
+  press("旺旺消息清空按钮");
+  EXPECT_EQ(dialogs.take(),
+            (std::vector<std::string>{"确定清空正在编辑的旺旺消息内容吗?", "确定清空正在编辑的旺旺消息内容吗?"}));
   EXPECT_EQ(preview(), "");
   add_piece("谢谢");
   EXPECT_EQ(preview(), "谢谢");
@@ -96,7 +102,9 @@ TEST_F(SystemPageTest, SavesWriteTheFilesAndTheTexts) {
   EXPECT_EQ(state.rating_text(), "好评\r\n谢谢");
 
   // An empty preview is saved as an empty file.
+  dialogs.answers = {true};
   press("旺旺消息清空按钮");
+  dialogs.take();
   press("旺旺消息保存按钮");
   EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功！"});
   EXPECT_TRUE(std::filesystem::exists(run_dir.file("data/wx.dat")));

@@ -8,6 +8,8 @@
 #include "ui/list_view.h"
 
 namespace varnel::records {
+
+const char* const kRestoreQuestion = "恢复数据将用所选的备份替换正在使用的全部数据(卡密、出售记录、帐号),确定要恢复吗?";
 namespace {
 
 constexpr const char* kBoxCaption = "提示";
@@ -63,6 +65,8 @@ void BackupPanel::start_restore() {
   // A cancelled dialog cancels the restore rather than restoring the file chosen the time before.
   auto file = context_.dialogs.open_file(this, "", "数据库|*.mdb");
   if (!file) return;
+  // It cannot be undone: every key, sale and account in use is replaced by the copy's.
+  if (!context_.dialogs.ask(this, kRestoreQuestion)) return;
   restore_file_ = *file;
   run_operation("正在恢复数据，请稍等．．．",
                 [run_dir = context_.run_dir, file = restore_file_, today = clock_(), &state = context_.state] {

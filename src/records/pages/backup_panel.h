@@ -18,6 +18,9 @@ class QTreeWidget;
 
 namespace varnel::records {
 
+// Asked before a restore, which cannot be undone.
+extern const char* const kRestoreQuestion;
+
 class BackupPanel : public QWidget {
  public:
   explicit BackupPanel(PageContext& context, text::Clock clock = text::system_clock(), QWidget* parent = nullptr);

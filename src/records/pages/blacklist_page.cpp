@@ -108,6 +108,7 @@ void BlacklistPage::remove_selected() {
   QTreeWidgetItem* item = ui_->黑名单超级列表框->currentItem();
   if (!item) return;
   const std::string nick = item->text(kNickColumn).toStdString();
+  if (!context_.dialogs.ask(this, "确定将 " + nick + " 从黑名单中删除吗?")) return;
   if (remove_from_blacklist(context_.db, nick))
     report("删除成功!", "黑名单--删除-" + nick + "-成功!");
   else

@@ -44,6 +44,8 @@ SystemPage::SystemPage(PageContext& context, QWidget* parent)
   connect(ui_->旺旺消息添加帐号按钮, &QPushButton::clicked, this, [this] { append_to_preview(kAccountMarker); });
   connect(ui_->旺旺消息添加密码按钮, &QPushButton::clicked, this, [this] { append_to_preview(kPasswordMarker); });
   connect(ui_->旺旺消息清空按钮, &QPushButton::clicked, this, [this] {
+    // The template being built is lost: an empty one asks nothing.
+    if (!preview_.empty() && !context_.dialogs.ask(this, "确定清空正在编辑的旺旺消息内容吗?")) return;
     preview_.clear();
     ui_->旺旺消息预览编辑框->clear();
   });
