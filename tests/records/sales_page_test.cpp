@@ -81,7 +81,7 @@ TEST_F(SalesPageTest, SearchesByBuyerOrderAndDays) {
        "2026-12-03",
        {"1|o1|月卡|buyerA", "2|o2|周卡|buyerB", "3|o3|周卡|buyerA"}},
       {"a buyer within days", "买家旺旺", "buyerA", "2026-12-02", "2026-12-31", {"1|o3|周卡|buyerA"}},
-      {"a reversed range", "订单编号", "", "2026-12-03", "2026-12-01", {}},
+      {"nothing on those days", "订单编号", "", "2026-11-01", "2026-11-30", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,6 +89,23 @@ TEST_F(SalesPageTest, SearchesByBuyerOrderAndDays) {
     EXPECT_EQ(rows(), c.rows);
   }
   EXPECT_EQ(shown(), "0/0");
+  EXPECT_TRUE(dialogs.take().empty());
+
+  // A range that ends before it starts is refused, and the list stays as it was.
+  search("订单编号", "o2");
+  search("订单编号", "", "2026-12-03", "2026-12-01");
+  EXPECT_EQ(dialogs.take(), std::vector<std::string>{"开始日期不能晚于结束日期!"});
+  EXPECT_EQ(rows(), std::vector<std::string>{"1|o2|周卡|buyerB"});
+
+  // Enter in the search box searches.
+  find<QCheckBox>("售后查询选择框")->setChecked(false);
+  find<QComboBox>("出售组合框")->setCurrentText(QStringLiteral("买家旺旺"));
+  find<QLineEdit>("出售编辑框")->setText(QStringLiteral("buyerB"));
+  QTest::keyClick(find<QLineEdit>("出售编辑框"), Qt::Key_Return);
+  EXPECT_EQ(rows(), std::vector<std::string>{"1|o2|周卡|buyerB"});
+  find<QLineEdit>("出售编辑框")->setText(QStringLiteral("buyera"));
+  QTest::keyClick(find<QLineEdit>("出售编辑框"), Qt::Key_Return);
+  EXPECT_EQ(rows(), std::vector<std::string>{"1|o5|月卡|buyera"});
 }
 
 TEST_F(SalesPageTest, PagingRestartsTheRowNumbers) {
@@ -182,7 +199,7 @@ TEST_F(SalesPageTest, ExportWritesTheWholeResultAsCsv) {
   const std::string path = run_dir.file("sales.csv");
   dialogs.paths.push_back(path);
   press("出售导出按钮");
-  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"导出出售记录--成功!3条"}));
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"导出出售记录--成功!3条\n" + path}));
   EXPECT_EQ(log.back(), "导出出售记录--成功!3条");
   std::ifstream in(path, std::ios::binary);
   std::stringstream content;
@@ -193,6 +210,13 @@ TEST_F(SalesPageTest, ExportWritesTheWholeResultAsCsv) {
             "o2,月卡,\"say \"\"hi\"\"\",2026-12-01,09:00:00,等待买家收货,\r\n"
             "o4,月卡,\"two\nlines\",2026-12-02,23:59:59,等待买家收货,\r\n");
   EXPECT_EQ(content.str().find("secret-password"), std::string::npos);
+
+  // A name without a suffix gets ".csv".
+  dialogs.paths.push_back(run_dir.file("销售"));
+  press("出售导出按钮");
+  EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"导出出售记录--成功!3条\n" + run_dir.file("销售.csv")}));
+  EXPECT_TRUE(std::filesystem::exists(run_dir.file("销售.csv")));
+  EXPECT_FALSE(std::filesystem::exists(run_dir.file("销售")));
 
   // Cancelled: nothing; a file that cannot be written: a failure.
   dialogs.paths.push_back(std::nullopt);

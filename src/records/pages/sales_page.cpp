@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 
 #include "records/pages/list_pager_controls.h"
@@ -38,8 +39,8 @@ SalesPage::SalesPage(PageContext& context, QWidget* parent)
     for (QWidget* w : findChildren<QWidget*>(QRegularExpression(QStringLiteral("^记录_"))))
       w->setVisible(tab == ui_->出售视图选择夹->indexOf(ui_->出售列表页));
   });
-  connect(ui_->出售搜索按钮, &QPushButton::clicked, pager_, &ListPagerControls::start);
-  connect(ui_->出售搜索按钮, &QPushButton::clicked, this, &SalesPage::refresh_chart);
+  connect(ui_->出售搜索按钮, &QPushButton::clicked, this, &SalesPage::run_search);
+  connect(ui_->出售编辑框, &QLineEdit::returnPressed, this, &SalesPage::run_search);
   connect(ui_->出售超级列表框, &QTreeWidget::itemDoubleClicked, this, &SalesPage::show_details);
   connect(ui_->出售导出按钮, &QPushButton::clicked, this, &SalesPage::export_result);
 }
@@ -47,6 +48,15 @@ SalesPage::SalesPage(PageContext& context, QWidget* parent)
 SalesPage::~SalesPage() = default;
 
 void SalesPage::entered() { refresh_chart(); }
+
+void SalesPage::run_search() {
+  if (ui_->售后查询选择框->isChecked() && ui_->售后日期框->date() > ui_->售后日期框1->date()) {
+    context_.dialogs.report(this, "开始日期不能晚于结束日期!");
+    return;
+  }
+  pager_->start();
+  refresh_chart();
+}
 
 void SalesPage::refresh_chart() {
   if (std::optional<std::vector<DayCount>> days = sales_per_day(context_.main_rs, context_.clock()))
@@ -87,16 +97,19 @@ void SalesPage::show_details() {
 }
 
 void SalesPage::export_result() {
-  const std::optional<std::string> path = context_.dialogs.save_file(this, "导出出售记录", "CSV文件(*.csv)|*.csv");
-  if (!path) return;
+  const std::optional<std::string> chosen = context_.dialogs.save_file(this, "导出出售记录", "CSV文件(*.csv)|*.csv");
+  if (!chosen) return;
+  // A name typed without a suffix gets the one the file is.
+  std::string path = *chosen;
+  if (std::filesystem::path(path).extension().empty()) path += ".csv";
   std::optional<long long> written;
   {
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) written = export_sales(context_.main_rs, search(), out);
     if (written && !out.flush()) written.reset();
   }
   if (written) {
-    context_.dialogs.report(this, "导出出售记录--成功!" + std::to_string(*written) + "条");
+    context_.dialogs.report(this, "导出出售记录--成功!" + std::to_string(*written) + "条\n" + path);
     context_.log("导出出售记录--成功!" + std::to_string(*written) + "条");
   } else {
     context_.dialogs.report(this, "导出出售记录--失败!");

@@ -34,6 +34,8 @@ class SalesPage : public Page {
   std::optional<PageShown> list_page(int page);
   void show_details();
   void export_result();
+  // The search button and Enter in the search box; a day range that ends before it starts is refused.
+  void run_search();
   void refresh_chart();
 
   PageContext& context_;
