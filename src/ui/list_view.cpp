@@ -4,6 +4,18 @@
 #include <QTreeWidget>
 
 namespace varnel::ui {
+namespace {
+
+// A cell too narrow for its text shows it whole as a tool tip.
+QTreeWidgetItem* item_of(const std::vector<std::string>& row) {
+  QStringList cells;
+  for (const auto& cell : row) cells << QString::fromStdString(cell);
+  auto* item = new QTreeWidgetItem(cells);
+  for (int c = 0; c < cells.size(); ++c) item->setToolTip(c, cells[c]);
+  return item;
+}
+
+}  // namespace
 
 void set_columns(QTreeWidget* view, std::initializer_list<int> widths) {
   view->header()->setStretchLastSection(false);
@@ -16,11 +28,7 @@ void set_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& ro
   view->clear();
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<int>(rows.size()));
-  for (const auto& row : rows) {
-    QStringList cells;
-    for (const auto& cell : row) cells << QString::fromStdString(cell);
-    items << new QTreeWidgetItem(cells);
-  }
+  for (const auto& row : rows) items << item_of(row);
   view->addTopLevelItems(items);
   view->setUpdatesEnabled(true);
 }
@@ -42,11 +50,7 @@ void update_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>&
     }
   }
   QList<QTreeWidgetItem*> added;
-  for (; next < rows.size(); ++next) {
-    QStringList cells;
-    for (const auto& cell : rows[next]) cells << QString::fromStdString(cell);
-    added << new QTreeWidgetItem(cells);
-  }
+  for (; next < rows.size(); ++next) added << item_of(rows[next]);
   view->addTopLevelItems(added);
 }
 

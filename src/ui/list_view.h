@@ -10,6 +10,7 @@ class QTreeWidget;
 namespace varnel::ui {
 
 void set_columns(QTreeWidget* view, std::initializer_list<int> widths);
+// Every cell's text is its tool tip too, for a column too narrow to show it whole.
 void set_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& rows);
 // Makes the view show `rows` by removing the items that are no longer there and appending the new ones at
 // the end: a list that changes at its ends (a queue) costs a row, not a rebuild, and keeps the selection

@@ -96,6 +96,9 @@ TEST_F(SalesPageTest, SearchesByBuyerOrderAndDays) {
   search("订单编号", "", "2026-12-03", "2026-12-01");
   EXPECT_EQ(dialogs.take(), std::vector<std::string>{"开始日期不能晚于结束日期!"});
   EXPECT_EQ(rows(), std::vector<std::string>{"1|o2|周卡|buyerB"});
+  // Every cell shows its whole text as a tool tip, for a column too narrow.
+  EXPECT_EQ(list_->topLevelItem(0)->toolTip(1), QStringLiteral("o2"));
+  EXPECT_EQ(list_->topLevelItem(0)->toolTip(3), QStringLiteral("buyerB"));
 
   // Enter in the search box searches.
   find<QCheckBox>("售后查询选择框")->setChecked(false);
