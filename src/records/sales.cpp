@@ -75,6 +75,7 @@ SalesListing list_sales(store::DbRecordset& rs, const SalesSearch& search, int p
     rs.close();
     return listing;
   }
+  listing.found = rs.record_count();
   listing.shown.page = rs.go_to_page(page);
   listing.shown.page_count = rs.page_count();
   const int size = rs.page_size();

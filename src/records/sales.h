@@ -37,6 +37,7 @@ struct SaleRow {
 struct SalesListing {
   std::vector<SaleRow> rows;
   PageShown shown;  // 0 of 0 when the search failed
+  int found = 0;    // every sale the search finds, over all pages
 };
 
 // One page of the sales that `search` finds, in the order they were recorded (a day range: by day, then in

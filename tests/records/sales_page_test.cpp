@@ -87,6 +87,9 @@ TEST_F(SalesPageTest, SearchesByBuyerOrderAndDays) {
     SCOPED_TRACE(c.name);
     search(c.column, c.text, c.from, c.to);
     EXPECT_EQ(rows(), c.rows);
+    // The count of every sale found, whatever the page shows.
+    EXPECT_EQ(find<QLabel>("出售记录数标签")->text().toStdString(),
+              c.rows.empty() ? "没有找到记录" : "共" + std::to_string(c.rows.size()) + "条记录");
   }
   EXPECT_EQ(shown(), "0/0");
   EXPECT_TRUE(dialogs.take().empty());
@@ -119,8 +122,10 @@ TEST_F(SalesPageTest, PagingRestartsTheRowNumbers) {
   find<QLineEdit>("记录_每页显示编辑框")->setText("10");
   search("订单编号", "");
   EXPECT_EQ(shown(), "1/3");
+  EXPECT_EQ(find<QLabel>("出售记录数标签")->text(), QStringLiteral("共25条记录"));
   press("记录_下一页按钮");
   EXPECT_EQ(shown(), "2/3");
+  EXPECT_EQ(find<QLabel>("出售记录数标签")->text(), QStringLiteral("共25条记录"));
   EXPECT_EQ(rows().front(), "1|o10|月卡|b");
   press("记录_下一页按钮");
   press("记录_下一页按钮");

@@ -82,6 +82,8 @@ std::optional<PageShown> SalesPage::list_page(int page) {
     rows.push_back({std::to_string(i + 1), std::move(r.order_number), std::move(r.item_name), std::move(r.buyer)});
   }
   ui::set_rows(ui_->出售超级列表框, rows);
+  ui_->出售记录数标签->setText(listing.found > 0 ? QStringLiteral("共%1条记录").arg(listing.found)
+                                                 : QStringLiteral("没有找到记录"));
   return listing.shown;
 }
 
