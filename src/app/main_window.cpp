@@ -23,6 +23,13 @@
 
 namespace varnel::app {
 
+namespace {
+
+constexpr const char* kWidestOrder = "3190000000000014";
+constexpr const char* kWidestNick = "tb_1234567890";
+
+}  // namespace
+
 const char* const kLogoutWhileDeliveringQuestion = "自动发货正在进行,注消淘宝将暂停自动发货,确定注消吗?";
 
 MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
@@ -50,8 +57,9 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   new WindowFace(*this, *ui_->最小化图形按钮, *ui_->关闭图形按钮);
   (new ButtonSkins(this))->skin_buttons(*this);
 
-  ui::set_columns(ui_->首页队列超级列表框, {40, 120, 230, 100, 40});
-  ui::set_columns(ui_->首页失败超级列表框, {40, 120, 100, 100, 100, 50});
+  // Whole order numbers (16 digits) and statuses, whatever the font; the item name takes the rest.
+  ui::fit_columns(ui_->首页队列超级列表框, {"9999", kWidestOrder, nullptr, kWidestNick, "状态"}, 2);
+  ui::fit_columns(ui_->首页失败超级列表框, {"999", kWidestOrder, nullptr, kWidestNick, "卡密消息待发", "99"}, 2);
   ui::set_columns(ui_->首页等待评价超级列表框, {40, 100, 270, 120});
   ui::set_columns(ui_->首页记录超级列表框, {40, 100, 190, 120, 80});
   ui::set_columns(ui_->首页黑名单超级列表框, {40, 120, 270, 100});

@@ -1,7 +1,11 @@
 #include "ui/list_view.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
+
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace varnel::ui {
 namespace {
@@ -21,6 +25,25 @@ void set_columns(QTreeWidget* view, std::initializer_list<int> widths) {
   view->header()->setStretchLastSection(false);
   int column = 0;
   for (int width : widths) view->setColumnWidth(column++, width);
+}
+
+void fit_columns(QTreeWidget* view, std::initializer_list<const char*> widest, int rest) {
+  constexpr int kPadding = 14;  // the cell's margins and the header's divider
+  view->header()->setStretchLastSection(false);
+  const QFontMetrics metrics(view->font());
+  int room = view->width() - 2 * view->frameWidth() - view->verticalScrollBar()->sizeHint().width();
+  int column = 0;
+  for (const char* text : widest) {
+    if (column != rest) {
+      const int width = std::max(metrics.horizontalAdvance(QString::fromUtf8(text)),
+                                 metrics.horizontalAdvance(view->headerItem()->text(column))) +
+                        kPadding;
+      view->setColumnWidth(column, width);
+      room -= width;
+    }
+    ++column;
+  }
+  view->setColumnWidth(rest, std::max(room, 40));
 }
 
 void set_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& rows) {

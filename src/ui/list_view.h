@@ -10,6 +10,9 @@ class QTreeWidget;
 namespace varnel::ui {
 
 void set_columns(QTreeWidget* view, std::initializer_list<int> widths);
+// Sizes each column to show its widest text (or its caption, when wider) whole in the view's font; the
+// column `rest` (whose text is nullptr) takes the room left in the view.
+void fit_columns(QTreeWidget* view, std::initializer_list<const char*> widest, int rest);
 // Every cell's text is its tool tip too, for a column too narrow to show it whole.
 void set_rows(QTreeWidget* view, const std::vector<std::vector<std::string>>& rows);
 // Makes the view show `rows` by removing the items that are no longer there and appending the new ones at

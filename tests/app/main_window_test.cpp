@@ -1,6 +1,8 @@
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -54,10 +56,18 @@ TEST_F(MainWindowTest, FrameNavigationAndHomeLists) {
   }
   auto* queue = find<QTreeWidget>(w, "首页队列超级列表框");
   EXPECT_EQ(queue->headerItem()->text(3), QStringLiteral("买家旺旺"));
-  EXPECT_EQ(queue->columnWidth(2), 230);
   auto* retry = find<QTreeWidget>(w, "首页失败超级列表框");
   EXPECT_EQ(retry->headerItem()->text(5), QStringLiteral("次数"));
-  EXPECT_EQ(retry->columnWidth(5), 50);
+  // A whole order number fits its column, the longest status too, and every column is in view.
+  for (QTreeWidget* list : {queue, retry}) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    const QFontMetrics metrics(list->font());
+    EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("3190000000000014")) + 12);
+    int all = 0;
+    for (int c = 0; c < list->columnCount(); ++c) all += list->columnWidth(c);
+    EXPECT_LE(all, list->width() - 2 * list->frameWidth() - list->verticalScrollBar()->sizeHint().width());
+  }
+  EXPECT_GE(retry->columnWidth(4), QFontMetrics(retry->font()).horizontalAdvance(QStringLiteral("卡密消息待发")) + 12);
 
   QTest::mouseClick(find<QPushButton>(w, "系统管理按钮"), Qt::LeftButton);
   find<QTabWidget>(w, "系统管理高级选择夹")->setCurrentIndex(2);
