@@ -59,9 +59,13 @@ void MarketLoginArea::open_login_window() {
   set_busy(true);
   MarketLoginWindow window(session_, endpoints_.endpoints, timing_, waits_, controls_.login_button->window());
   if (!login_hint_.empty()) window.show_hint(QString::fromStdString(login_hint_));
+  // The account of the run's last login is typed already; the password never is.
+  window.set_account(QString::fromStdString(last_account_));
   const bool accepted = window.exec() == QDialog::Accepted;
   set_busy(false);
-  if (accepted) show_session();
+  if (!accepted) return;
+  last_account_ = session_.account;
+  show_session();
 }
 
 void MarketLoginArea::logout() {

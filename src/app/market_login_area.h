@@ -66,6 +66,7 @@ class MarketLoginArea : public QObject {
   const market::LoadedEndpoints endpoints_;
   const Timing timing_;
   market::LogFn log_;
+  std::string last_account_;  // of the run's last login
   std::function<bool()> before_logout_;
   const im::CancelToken& waits_;
   ui::Dialogs& dialogs_;

@@ -65,4 +65,9 @@ void MarketLoginWindow::login_answered() {
 
 void MarketLoginWindow::show_hint(const QString& hint) { ui_->登淘标签->setText(hint); }
 
+void MarketLoginWindow::set_account(const QString& account) {
+  ui_->登淘_帐号编辑框->setText(account);
+  if (!account.isEmpty()) ui_->登淘_密码编辑框->setFocus();
+}
+
 }  // namespace varnel::app

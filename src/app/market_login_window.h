@@ -30,6 +30,7 @@ class MarketLoginWindow : public QDialog {
   void reject() override;
   // A line for the status label until the first login attempt (the sandbox names its account there).
   void show_hint(const QString& hint);
+  void set_account(const QString& account);
 
  private:
   void login();

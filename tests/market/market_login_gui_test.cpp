@@ -192,6 +192,17 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
   EXPECT_FALSE(session.logged_in());
   EXPECT_TRUE(host.user_edit->text().isEmpty());
   EXPECT_EQ(log, std::vector<std::string>{"成功注消淘宝登陆!"});
+
+  // The next login of the run has the account typed already, never the password.
+  QString account_shown = QStringLiteral("?"), password_shown = QStringLiteral("?");
+  when_modal_window([&](QWidget* w) {
+    account_shown = child<QLineEdit>(w, "登淘_帐号编辑框")->text();
+    password_shown = child<QLineEdit>(w, "登淘_密码编辑框")->text();
+    QTest::mouseClick(child<QPushButton>(w, "登_取消按钮"), Qt::LeftButton);
+  });
+  QTest::mouseClick(host.login_button, Qt::LeftButton);
+  EXPECT_EQ(account_shown, QStringLiteral("瓦尼尔 "));
+  EXPECT_EQ(password_shown, QString());
 }
 
 TEST_F(MarketLoginGui, CancelChangesNothing) {
