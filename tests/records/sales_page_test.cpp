@@ -192,6 +192,11 @@ TEST_F(SalesPageTest, DetailsOfADeliveredSaleAndOfOneWithoutACardKey) {
   EXPECT_EQ(label(w, "卡密密码标签"), "非系统发货");
   EXPECT_EQ(label(w, "发货日期标签"), "非系统发货非系统发货");
   EXPECT_EQ(label(w, "状态标签"), "等待买家收货");
+  // Escape closes it, wherever the focus is.
+  w->activateWindow();
+  QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+  EXPECT_FALSE(w->isVisible());
+  delete w;
 }
 
 TEST_F(SalesPageTest, ExportWritesTheWholeResultAsCsv) {
