@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -13,9 +14,18 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// A box as narrow as "保存成功!" leaves the window manager no room for its title ("信…"): every box is at
+// least this wide.
+void widen(QMessageBox& box) {
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(kBoxMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 int show_box(QWidget* parent, const std::string& text, const std::string& caption, QMessageBox::StandardButtons buttons,
              QMessageBox::Icon icon) {
   QMessageBox box(icon, q(caption), q(text), buttons, parent);
+  widen(box);
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   return box.exec();
 }
@@ -46,6 +56,7 @@ bool OperatorDialogs::ask_with_picture(QWidget* parent, const std::string& text,
   QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::Yes | QMessageBox::No, parent);
   box.setIconPixmap(
       QPixmap::fromImage(picture.scaled(picture.size() * kEnlargement, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  widen(box);
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   return box.exec() == QMessageBox::Yes;
 }

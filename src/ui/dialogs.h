@@ -12,6 +12,8 @@ class QWidget;
 namespace varnel::ui {
 
 inline constexpr const char* kInfoCaption = "信息：";
+// The narrowest a message box is, so that a window manager has room for its title.
+inline constexpr int kBoxMinimumWidth = 260;
 
 enum class BoxIcon { none, information };
 

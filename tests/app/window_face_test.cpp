@@ -12,6 +12,8 @@
 #include "app/face_artwork.h"
 #include "app/window_face.h"
 #include "app_fixture.h"
+#include "modal_window.h"
+#include "ui/dialogs.h"
 
 using namespace varnel;
 using varnel::testing::ProgramTest;
@@ -252,4 +254,16 @@ TEST(ChineseQt, TheButtonsOfABoxAndTheDatesAreChinese) {
   EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
   EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
   EXPECT_TRUE(QLocale().toString(QDate(2026, 12, 5), QLocale::LongFormat).startsWith(QStringLiteral("2026年12月5日")));
+}
+
+// A box with a short text is still wide enough for a window manager to show its title whole.
+TEST(OperatorBoxes, AShortBoxIsWideEnoughForItsTitle) {
+  ui::OperatorDialogs dialogs;
+  int width = 0;
+  varnel::testing::when_modal_window([&](QWidget* box) {
+    width = box->width();
+    box->close();
+  });
+  dialogs.report(nullptr, "保存成功!");
+  EXPECT_GE(width, ui::kBoxMinimumWidth);
 }
