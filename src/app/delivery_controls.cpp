@@ -19,15 +19,16 @@ namespace {
 constexpr const char* kStartCaption = "开  始 ";
 constexpr const char* kPauseCaption = "暂  停 ";
 
-std::vector<std::vector<std::string>> cells(const std::vector<delivery::OrderRow>& rows, bool retry_columns) {
+// The first `columns` of 序列, 订单号, 商品名称, 买家旺旺, 状态, 次数: each view shows as many as it has.
+std::vector<std::vector<std::string>> cells(const std::vector<delivery::OrderRow>& rows, size_t columns) {
   std::vector<std::vector<std::string>> out;
   out.reserve(rows.size());
   for (const auto& r : rows) {
-    if (retry_columns)
-      out.push_back({std::to_string(r.sequence), r.order_number, r.item_name, r.buyer_nick,
-                     delivery::status_text(r.status), std::to_string(r.attempts)});
-    else
-      out.push_back({std::to_string(r.sequence), r.order_number, r.item_name, r.buyer_nick});
+    std::vector<std::string> row = {
+        std::to_string(r.sequence), r.order_number, r.item_name, r.buyer_nick, delivery::status_text(r.status),
+        std::to_string(r.attempts)};
+    row.resize(columns);
+    out.push_back(std::move(row));
   }
   return out;
 }
@@ -63,15 +64,10 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
     QMetaObject::invokeMethod(
         this, [this] { show_state(false); }, Qt::QueuedConnection);
   });
-  watch(
-      engine_->queue(), controls_.queue_view, [this] { return engine_->queue().rows(); }, false);
-  watch(
-      engine_->retry_list(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
-  watch(
-      engine_->owed_messages(), controls_.retry_view, [this] { return waiting_rows(*engine_); }, true);
-  watch(
-      engine_->blacklist_records(), controls_.blacklist_view, [this] { return engine_->blacklist_records().rows(); },
-      false);
+  watch(engine_->queue(), controls_.queue_view, [this] { return engine_->queue().rows(); });
+  watch(engine_->retry_list(), controls_.retry_view, [this] { return waiting_rows(*engine_); });
+  watch(engine_->owed_messages(), controls_.retry_view, [this] { return waiting_rows(*engine_); });
+  watch(engine_->blacklist_records(), controls_.blacklist_view, [this] { return engine_->blacklist_records().rows(); });
 
   controls_.start_button->setCheckable(true);
   controls_.start_button->setIconSize(QSize(32, 32));
@@ -83,17 +79,17 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
 DeliveryControls::~DeliveryControls() { shutdown(); }
 
 void DeliveryControls::watch(delivery::OrderList& list, QTreeWidget* view,
-                             std::function<std::vector<delivery::OrderRow>()> rows, bool retry_columns) {
+                             std::function<std::vector<delivery::OrderRow>()> rows) {
   // Changes come from the passes' threads; the view is brought up to date on the window thread, once for
   // all the changes made until it gets there.
   auto queued = std::make_shared<std::atomic<bool>>(false);
-  list.set_on_change([this, view, rows, retry_columns, queued] {
+  list.set_on_change([this, view, rows, queued] {
     if (queued->exchange(true)) return;
     QMetaObject::invokeMethod(
         this,
-        [view, rows, retry_columns, queued] {
+        [view, rows, queued] {
           queued->store(false);
-          ui::update_rows(view, cells(rows(), retry_columns));
+          ui::update_rows(view, cells(rows(), static_cast<size_t>(view->columnCount())));
         },
         Qt::QueuedConnection);
   });

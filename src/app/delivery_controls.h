@@ -54,8 +54,7 @@ class DeliveryControls : public QObject, public delivery::TimersPort {
  private:
   void show_state(bool running);
   // Shows `rows` in the view whenever the list changes.
-  void watch(delivery::OrderList& list, QTreeWidget* view, std::function<std::vector<delivery::OrderRow>()> rows,
-             bool retry_columns);
+  void watch(delivery::OrderList& list, QTreeWidget* view, std::function<std::vector<delivery::OrderRow>()> rows);
 
   Controls controls_;
   ProgramContext& context_;

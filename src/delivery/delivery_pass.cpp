@@ -96,7 +96,10 @@ void DeliveryEngine::work_queue_head() {
     return;
   }
   if (delivered_before(PassMode::queue, *head, queue_)) return;
+  // The home page shows which order the IM client is busy with; one kept at the head waits as before.
+  queue_.set_status(head->order_number, RowStatus::delivering);
   const DeliveryResult result = deliver(*head);
+  queue_.set_status(head->order_number, RowStatus::none);
   if (handle_fault(PassMode::queue, *head, result, queue_)) return;
   switch (result.outcome) {
     case DeliveryOutcome::delivered:

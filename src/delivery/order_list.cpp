@@ -16,6 +16,8 @@ const char* status_text(RowStatus status) {
       return "发货失败";
     case RowStatus::message_owed:
       return "卡密消息待发";
+    case RowStatus::delivering:
+      return "正在发货";
   }
   return "";
 }
@@ -69,6 +71,18 @@ bool OrderList::remove(const std::string& order_number) {
         std::find_if(rows_.begin(), rows_.end(), [&](const OrderRow& row) { return row.order_number == order_number; });
     if (it == rows_.end()) return false;
     rows_.erase(it);
+  }
+  changed();
+  return true;
+}
+
+bool OrderList::set_status(const std::string& order_number, RowStatus status) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto it =
+        std::find_if(rows_.begin(), rows_.end(), [&](const OrderRow& row) { return row.order_number == order_number; });
+    if (it == rows_.end() || it->status == status) return it != rows_.end();
+    it->status = status;
   }
   changed();
   return true;

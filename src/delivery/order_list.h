@@ -13,7 +13,7 @@
 namespace varnel::delivery {
 
 // Why an order waits in the retry list (or for its message).
-enum class RowStatus { none, no_stock, verification_required, consign_failed, message_owed };
+enum class RowStatus { none, no_stock, verification_required, consign_failed, message_owed, delivering };
 // 状态 as the home page shows it; empty for none.
 const char* status_text(RowStatus status);
 
@@ -37,6 +37,8 @@ class OrderList {
   bool pop_front();
   // Removes the row of that order, wherever it stands.
   bool remove(const std::string& order_number);
+  // Sets the status of that order's row; false when it is not there.
+  bool set_status(const std::string& order_number, RowStatus status);
   // Replaces every row; a change only when they differ.
   void assign(std::vector<OrderRow> rows);
   // Called after every change, on the thread that made it (the app queues a refresh of its view).

@@ -61,6 +61,30 @@ TEST_F(DeliveryTest, PaidOrdersAreDetectedDeliveredAndRecorded) {
   EXPECT_TRUE(log().empty());
 }
 
+TEST_F(DeliveryTest, TheQueueShowsTheOrderBeingDelivered) {
+  add_keys(kGame, "wz", 1);
+  shop.add_paid_order("1001", kGame, "买家小王");
+  shop.add_order({"1002", kGame, "买家小李", sandbox::OrderState::paid, false, true});
+  std::mutex seen_mutex;
+  std::vector<std::vector<OrderRow>> seen;
+  set_extra_hook([&](const WsCall& call) {
+    if (call.kind != WsCall::set_text) return;
+    std::lock_guard lock(seen_mutex);
+    seen.push_back(engine->queue().rows());
+  });
+  enable();
+  engine->detection_pass();
+  engine->delivery_pass(PassMode::queue);  // 1002, refused: it stays at the head
+  engine->delivery_pass(PassMode::queue);
+  set_extra_hook({});
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().front().status, RowStatus::delivering);
+  EXPECT_EQ(delivery::status_text(RowStatus::delivering), std::string("正在发货"));
+  // Kept at the head, it no longer shows as being delivered.
+  ASSERT_EQ(engine->queue().size(), 2u);
+  EXPECT_EQ(engine->queue().front()->status, RowStatus::none);
+}
+
 TEST_F(DeliveryTest, OutOfStockGoesToTheRetryListAndTheResendDeliversOnceStockIsAdded) {
   add_keys(kGame, "wz", 1);
   shop.add_paid_order("2001", kGame, "买家甲");
