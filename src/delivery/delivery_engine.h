@@ -157,7 +157,8 @@ class DeliveryEngine {
   OrderList owed_messages_;
   RefusalStreak queue_refusals_;
   RefusalStreak retry_refusals_;
-  std::string settings_error_;                // window thread
+  Timing pass_timing_;          // the timing the delivery pass at work took when it started (under delivery_lock)
+  std::string settings_error_;  // window thread
   std::atomic<long long> last_detection_ms_;  // on the timers' clock
   std::set<std::string> unsettled_logged_;    // orders whose open delivery could not be settled, told once
   CardKeyStore store_;                        // used under delivery_lock only

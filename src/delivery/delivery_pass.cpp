@@ -19,6 +19,7 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
   {
     std::lock_guard lock(state_.delivery_lock);
     if (state_.delivery_enabled && im_ready()) {
+      pass_timing_ = timing;
       const std::optional<OrderRow> head = queue_.front();
       worked = settle_open_deliveries();
       if (send_owed_messages() && !worked) {
@@ -56,7 +57,7 @@ void DeliveryEngine::detect_soon() {
 
 DeliveryContext DeliveryEngine::context() {
   return {store_,
-          {ws_, im(), timing(), waits_},
+          {ws_, im(), pass_timing_, waits_},
           state_.message_template(),
           config_.endpoints,
           config_.clock,

@@ -27,7 +27,7 @@ bool DeliveryEngine::send_owed_messages() {
     }
     if (!im_usable) continue;
     const std::string text = compose_delivery_message(state_.message_template(), owed.key.account, owed.key.password);
-    switch (send_key_message({ws_, im(), timing(), waits_}, owed.buyer_nick, text)) {
+    switch (send_key_message({ws_, im(), pass_timing_, waits_}, owed.buyer_nick, text)) {
       case ChatResult::done:
         store_.set_progress(owed.id, Progress::message_sent);
         log_(log_line::owed_message_sent(owed.order_number));
