@@ -131,7 +131,6 @@ TEST_F(CardKeysPageTest, PagingFollowsTheTypedPageAndLandsWithinTheResult) {
       {"previous counts from a typed 5", previous, "5", nullptr, "4/9", 28, 84},
       {"12.7 gives pages of 12", choose_month, nullptr, "12.7", "1/21", 12, 0},
       {"the last of them", jump, "21", nullptr, "21/21", 10, 240},
-      {"a size below 1 keeps the one in force", choose_month, nullptr, "0", "1/21", 12, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -153,6 +152,21 @@ TEST_F(CardKeysPageTest, PagingFollowsTheTypedPageAndLandsWithinTheResult) {
     }
     EXPECT_EQ(shown(), s.shown);
     expect_rows(s.rows, "m", s.first);
+  }
+}
+
+TEST_F(CardKeysPageTest, APageSizeBelowOneIsRefusedAndTheListStaysAsItWas) {
+  page_size_->setText("12");
+  choose("月卡");
+  press("卡_下一页按钮");
+  for (const char* typed : {"0", "-3", "", "0.9"}) {
+    SCOPED_TRACE(typed);
+    page_size_->setText(QString::fromUtf8(typed));
+    choose("月卡");
+    EXPECT_EQ(dialogs.take(), std::vector<std::string>{records::kPageSizeRefused});
+    EXPECT_EQ(page_size_->text(), QStringLiteral("12"));
+    EXPECT_EQ(shown(), "2/21");
+    expect_rows(12, "m", 12);
   }
 }
 
@@ -232,10 +246,13 @@ TEST_F(CardKeysPageTest, TheListsShareThePageSize) {
   QLabel count;
   QPushButton previous, jump, next;
   int listed_page = 0;
-  records::ListPagerControls sales({&size, &count, &current, &previous, &jump, &next}, rs, [&](int page) {
-    listed_page = page;
-    return std::optional<records::PageShown>({page, 1});
-  });
+  records::ListPagerControls sales(
+      {&size, &count, &current, &previous, &jump, &next}, rs,
+      [&](int page) {
+        listed_page = page;
+        return std::optional<records::PageShown>({page, 1});
+      },
+      dialogs);
   choose("月卡");
   size.setText("7");
   sales.start();

@@ -14,7 +14,7 @@ CardKeysPage::CardKeysPage(PageContext& context, QWidget* parent)
   pager_ = new ListPagerControls(
       {ui_->卡_每页显示编辑框, ui_->卡_总页数标签, ui_->卡_当前页编辑框, ui_->卡_上一页按钮, ui_->卡_跳按钮,
        ui_->卡_下一页按钮},
-      context_.main_rs, [this](int page) { return list_page(page); }, this);
+      context_.main_rs, [this](int page) { return list_page(page); }, context_.dialogs, this);
   connect(ui_->卡密查看组合框, &DropDownComboBox::dropping_down, this, &CardKeysPage::fill_items);
   connect(ui_->卡密查看组合框, &QComboBox::activated, pager_, &ListPagerControls::start);
   connect(ui_->添加卡密按钮, &QPushButton::clicked, this, &CardKeysPage::add_card_keys);

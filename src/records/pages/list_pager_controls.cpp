@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "store/db_recordset.h"
+#include "ui/dialogs.h"
+
 namespace varnel::records {
 
 ListPagerControls::ListPagerControls(Controls controls, store::DbRecordset& rs, ListPager::ListPage list_page,
-                                     QObject* parent)
-    : QObject(parent), controls_(controls), pager_(rs, std::move(list_page)) {
+                                     ui::Dialogs& dialogs, QObject* parent)
+    : QObject(parent), controls_(controls), rs_(rs), pager_(rs, std::move(list_page)), dialogs_(dialogs) {
   // Both boxes take only whole numbers from the keyboard.
   for (QLineEdit* box : {controls_.page_size, controls_.current_page})
     box->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), box));
@@ -19,7 +22,15 @@ ListPagerControls::ListPagerControls(Controls controls, store::DbRecordset& rs, 
   connect(controls_.next, &QPushButton::clicked, this, [this] { press(PagerButton::next); });
 }
 
-void ListPagerControls::start() { show(pager_.start(controls_.page_size->text().toStdString())); }
+void ListPagerControls::start() {
+  const std::string typed = controls_.page_size->text().toStdString();
+  if (page_size_from_text(typed) < 1) {
+    controls_.page_size->setText(QString::number(rs_.page_size()));
+    dialogs_.report(controls_.page_size->window(), kPageSizeRefused);
+    return;
+  }
+  show(pager_.start(typed));
+}
 
 void ListPagerControls::press(PagerButton button) {
   show(pager_.press(button, controls_.page_count->text().toStdString(), controls_.current_page->text().toStdString()));

@@ -10,7 +10,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace varnel::ui {
+class Dialogs;
+}
+
 namespace varnel::records {
+
+inline constexpr const char* kPageSizeRefused = "每页显示的数量必须大于0!";
 
 class ListPagerControls : public QObject {
   Q_OBJECT
@@ -24,11 +30,13 @@ class ListPagerControls : public QObject {
     QPushButton* next;
   };
 
-  // `rs` holds the page size in force; `list_page` lists one page and says where it landed.
-  ListPagerControls(Controls controls, store::DbRecordset& rs, ListPager::ListPage list_page,
+  // `rs` holds the page size in force; `list_page` lists one page and says where it landed; `dialogs` tells
+  // the operator of a page size refused.
+  ListPagerControls(Controls controls, store::DbRecordset& rs, ListPager::ListPage list_page, ui::Dialogs& dialogs,
                     QObject* parent = nullptr);
 
-  // A listing starts afresh on page 1 with the typed page size (choosing an item, a search).
+  // A listing starts afresh on page 1 with the typed page size (choosing an item, a search). A size below 1
+  // is refused: the box shows the size in force again and nothing is listed.
   void start();
 
  private:
@@ -36,7 +44,9 @@ class ListPagerControls : public QObject {
   void show(const std::optional<PageShown>& shown);
 
   Controls controls_;
+  store::DbRecordset& rs_;
   ListPager pager_;
+  ui::Dialogs& dialogs_;
 };
 
 }  // namespace varnel::records

@@ -30,7 +30,7 @@ SalesPage::SalesPage(PageContext& context, QWidget* parent)
   pager_ = new ListPagerControls(
       {ui_->记录_每页显示编辑框, ui_->记录_总页数标签, ui_->记录_当前页编辑框, ui_->记录_上一页按钮, ui_->记录_跳按钮,
        ui_->记录_下一页按钮},
-      context_.main_rs, [this](int page) { return list_page(page); }, this);
+      context_.main_rs, [this](int page) { return list_page(page); }, context_.dialogs, this);
   chart_ = new SalesChart(ui_->出售图表页);
   chart_->setObjectName(QStringLiteral("出售图表"));
   (new QVBoxLayout(ui_->出售图表页))->addWidget(chart_);
