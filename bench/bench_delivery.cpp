@@ -53,7 +53,8 @@ market::Endpoints logged_in_to(const sandbox::MarketSandbox& shop, const Timing&
   market::Endpoints endpoints;
   endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = shop.host();
   endpoints.seller_id = shop.seller_id();
-  if (!market::market_login(shop.account(), shop.password(), endpoints, timing)) state.SkipWithError("no login");
+  if (market::market_login(shop.account(), shop.password(), endpoints, timing) != market::LoginAnswer::accepted)
+    state.SkipWithError("no login");
   return endpoints;
 }
 

@@ -57,7 +57,7 @@ void MarketLoginArea::open_login_window() {
     return;
   }
   set_busy(true);
-  MarketLoginWindow window(session_, endpoints_.endpoints, timing_, waits_, controls_.login_button->window());
+  MarketLoginWindow window(session_, endpoints_.endpoints, timing_, waits_, log_, controls_.login_button->window());
   if (!login_hint_.empty()) window.show_hint(QString::fromStdString(login_hint_));
   // The account of the run's last login is typed already; the password never is.
   window.set_account(QString::fromStdString(last_account_));

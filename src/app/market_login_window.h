@@ -5,6 +5,7 @@
 
 #include "im/cancel_token.h"
 #include "market/endpoints.h"
+#include "market/market_login.h"
 #include "market/market_session.h"
 #include "text/timing.h"
 
@@ -22,9 +23,10 @@ namespace varnel::app {
 class MarketLoginWindow : public QDialog {
   Q_OBJECT
  public:
-  // A successful login fills the session's account and accepts the window. `waits` ends its wait early.
+  // A successful login fills the session's account and accepts the window; a failed one says why in the
+  // status line and in `log`. `waits` ends its wait early.
   MarketLoginWindow(market::MarketSession& session, market::Endpoints endpoints, Timing timing,
-                    const im::CancelToken& waits, QWidget* parent = nullptr);
+                    const im::CancelToken& waits, market::LogFn log, QWidget* parent = nullptr);
   ~MarketLoginWindow() override;  // waits for a login request still under way
 
   void reject() override;
@@ -42,9 +44,10 @@ class MarketLoginWindow : public QDialog {
   const market::Endpoints endpoints_;
   const Timing timing_;
   const im::CancelToken& waits_;
+  const market::LogFn log_;
   bool busy_ = false;
   std::string account_;  // as sent with the request under way
-  QFutureWatcher<bool> login_;
+  QFutureWatcher<market::LoginAnswer> login_;
 };
 
 }  // namespace varnel::app

@@ -46,15 +46,19 @@ bool login_page_accepted(std::string_view page) {
   return marker && text::gbk_find(text::until_nul(page), *marker) != std::string_view::npos;
 }
 
-bool market_login(std::string_view account, std::string_view password, const Endpoints& endpoints,
-                  const Timing& timing) {
+LoginAnswer market_login(std::string_view account, std::string_view password, const Endpoints& endpoints,
+                         const Timing& timing) {
   HttpOptions options;
   options.method = "POST";
   options.body = login_form_body(account, password, endpoints);
-  if (!options.body) return false;
+  if (!options.body) return LoginAnswer::unsendable;
   options.ca_file = endpoints.ca_file;
-  return login_page_accepted(
-      http_request(endpoint_address(endpoints, endpoints.login_host, "/member/login.jhtml"), options, timing));
+  bool complete = false;
+  options.complete = &complete;
+  const std::string page =
+      http_request(endpoint_address(endpoints, endpoints.login_host, "/member/login.jhtml"), options, timing);
+  if (login_page_accepted(page)) return LoginAnswer::accepted;
+  return complete ? LoginAnswer::refused : LoginAnswer::no_answer;
 }
 
 void market_logout(const Endpoints& endpoints, const Timing& timing) {

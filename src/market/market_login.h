@@ -19,10 +19,16 @@ std::optional<std::string> login_form_body(std::string_view account, std::string
 // the marker no page is.
 bool login_page_accepted(std::string_view page);
 
-// Posts the login form; true when the answer is accepted. The cookies of the answer stay with the
-// HTTP engine for every later request. A form that cannot be built is not sent.
-bool market_login(std::string_view account, std::string_view password, const Endpoints& endpoints,
-                  const Timing& timing);
+enum class LoginAnswer {
+  accepted,
+  refused,     // a whole answer without the marker
+  no_answer,   // no host, a time-out, a connection broken before the answer ended
+  unsendable,  // the account or the password has characters the form cannot carry; nothing was sent
+};
+
+// Posts the login form. The cookies of the answer stay with the HTTP engine for every later request.
+LoginAnswer market_login(std::string_view account, std::string_view password, const Endpoints& endpoints,
+                         const Timing& timing);
 
 // Sends the logout request; its answer does not matter.
 void market_logout(const Endpoints& endpoints, const Timing& timing);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   Timing timing;
   timing.chat_open_wait_ms = 0;  // the hook below waits until the client has answered each post instead
   timing.http_timeout_ms = 5000;
-  if (!market::market_login(argv[4], argv[5], endpoints, timing)) return 3;
+  if (market::market_login(argv[4], argv[5], endpoints, timing) != market::LoginAnswer::accepted) return 3;
 
   sandbox::SimDesktop desktop;
   sandbox::SimImClient client{desktop, run_dir};

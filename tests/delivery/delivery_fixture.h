@@ -71,7 +71,7 @@ class DeliveryTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(shop.running());
-    ASSERT_TRUE(market::market_login(shop.account(), shop.password(), endpoints, timing));
+    ASSERT_EQ(market::market_login(shop.account(), shop.password(), endpoints, timing), market::LoginAnswer::accepted);
     chat = client.open_chat_window({{300, 120}, {100, 5}, ""});
     ASSERT_EQ(im::initialise_im(desktop, im_windows, "seller", {}), im::ImInitOutcome::succeeded);
     ASSERT_TRUE(db.open(dir.database(), store::kDatabasePassword));

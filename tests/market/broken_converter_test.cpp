@@ -27,7 +27,8 @@ TEST(MarketPages, NoPageIsJudgedWithoutAConverter) {
     if (login_page_accepted(page)) return fails("a login page was accepted");
     RawServer server([&](const std::string&, int) { return RawServer::Answer{RawServer::reply(page)}; });
     const Endpoints e = testing::loopback_endpoints(server.port());
-    if (market_login("seller", "pw", e, testing::fast_timing())) return fails("the login succeeded");
+    if (market_login("seller", "pw", e, testing::fast_timing()) == LoginAnswer::accepted)
+      return fails("the login succeeded");
     if (consign_page_unknown_order(page)) return fails("a consign page said the order was unknown");
     if (consign_dummy("1", page, e, testing::fast_timing()) != ConsignAnswer::refused)
       return fails("a consignment was confirmed");

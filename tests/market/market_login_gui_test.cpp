@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace varnel::app {
@@ -53,7 +54,7 @@ struct MarketLoginGui : ::testing::Test {
 };
 
 TEST_F(MarketLoginGui, WindowShowsItsCaptionsAndMasksThePassword) {
-  MarketLoginWindow window(session, endpoints, timing, waits);
+  MarketLoginWindow window(session, endpoints, timing, waits, {});
   window.show();
   EXPECT_EQ(window.windowTitle(), QStringLiteral("登陆淘宝"));
   EXPECT_EQ(status(&window), QStringLiteral("请登陆!"));
@@ -68,7 +69,7 @@ TEST_F(MarketLoginGui, WindowShowsItsCaptionsAndMasksThePassword) {
 }
 
 TEST_F(MarketLoginGui, RightPasswordLogsInAndClosesTheWindow) {
-  MarketLoginWindow window(session, endpoints, timing, waits);
+  MarketLoginWindow window(session, endpoints, timing, waits, {});
   window.show();
   fill(&window, "瓦尼尔 ", "密码 pw");
   QString during;
@@ -86,12 +87,14 @@ TEST_F(MarketLoginGui, RightPasswordLogsInAndClosesTheWindow) {
   EXPECT_TRUE(sent);
 }
 
-TEST_F(MarketLoginGui, FailedLoginKeepsTheWindowAndItsTexts) {
-  MarketLoginWindow window(session, endpoints, timing, waits);
+TEST_F(MarketLoginGui, FailedLoginKeepsTheWindowAndItsTextsAndSaysWhy) {
+  std::vector<std::string> log;
+  MarketLoginWindow window(session, endpoints, timing, waits, [&](const std::string& l) { log.push_back(l); });
   window.show();
   fill(&window, "瓦尼尔 ", "wrong");
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
-  QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆"));
+  QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆\n淘宝没有接受这个帐号和密码"));
+  EXPECT_EQ(log, std::vector<std::string>{"登陆淘宝--瓦尼尔 --失败,淘宝没有接受这个帐号和密码"});
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(child<QLineEdit>(&window, "登淘_密码编辑框")->text(), QStringLiteral("wrong"));
   EXPECT_FALSE(session.logged_in());
@@ -108,15 +111,32 @@ TEST_F(MarketLoginGui, NoAnswerIsAFailedLogin) {
     sandbox::MarketSandbox closed;
     gone.login_host = closed.host();
   }
-  MarketLoginWindow window(session, gone, timing, waits);
+  std::vector<std::string> log;
+  MarketLoginWindow window(session, gone, timing, waits, [&](const std::string& l) { log.push_back(l); });
   window.show();
   fill(&window, "瓦尼尔 ", "密码 pw");
   QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
-  QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆"));
+  QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆\n淘宝没有回应,请检查网络后再试"));
+  EXPECT_EQ(log, std::vector<std::string>{"登陆淘宝--瓦尼尔 --失败,淘宝没有回应,请检查网络后再试"});
+}
+
+// Every status line shows whole: the label is wide and tall enough for the longest of them.
+TEST_F(MarketLoginGui, TheWindowIsWideEnoughForItsTexts) {
+  MarketLoginWindow window(session, endpoints, timing, waits, {});
+  window.show();
+  QLabel* label = child<QLabel>(&window, "登淘标签");
+  for (const char* text :
+       {"登陆失败,请重新登陆\n淘宝没有回应,请检查网络后再试", "登陆失败,请重新登陆\n帐号或密码含有无法发送的字符"}) {
+    label->setText(QString::fromUtf8(text));
+    EXPECT_LE(label->sizeHint().width(), label->width()) << text;
+    EXPECT_LE(std::max(label->sizeHint().height(), label->heightForWidth(label->width())), label->height()) << text;
+  }
+  for (const char* name : {"登淘_帐号编辑框", "登淘_密码编辑框", "登_取消按钮"})
+    EXPECT_LE(child<QWidget>(&window, name)->geometry().right(), window.width()) << name;
 }
 
 TEST_F(MarketLoginGui, EnterLogsInOnlyFromANonEmptyPasswordBox) {
-  MarketLoginWindow window(session, endpoints, timing, waits);
+  MarketLoginWindow window(session, endpoints, timing, waits, {});
   window.show();
   QLineEdit* account = child<QLineEdit>(&window, "登淘_帐号编辑框");
   QLineEdit* password = child<QLineEdit>(&window, "登淘_密码编辑框");

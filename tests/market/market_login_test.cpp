@@ -60,14 +60,21 @@ TEST(MarketLogin, MarkerAnywhereInThePageMeansLoggedIn) {
 TEST(MarketLogin, LoginPostsTheFormToTheLoginHost) {
   RawServer server([](const std::string&, int) { return RawServer::Answer{RawServer::reply(gb("欢迎 我是买家"))}; });
   const Endpoints e = testing::loopback_endpoints(server.port());
-  EXPECT_TRUE(market_login("卖家 ", "pw", e, testing::fast_timing()));
+  EXPECT_EQ(market_login("卖家 ", "pw", e, testing::fast_timing()), LoginAnswer::accepted);
   EXPECT_EQ(server.requests().at(0),
             testing::expected_post(server.port(), "/member/login.jhtml", login_form_body("卖家 ", "pw", e).value()));
 }
 
 TEST(MarketLogin, NoAnswerIsAFailedLogin) {
   const Endpoints e = testing::loopback_endpoints(testing::refused_port());
-  EXPECT_FALSE(market_login("a", "b", e, testing::fast_timing()));
+  EXPECT_EQ(market_login("a", "b", e, testing::fast_timing()), LoginAnswer::no_answer);
+}
+
+TEST(MarketLogin, AWholeAnswerWithoutTheMarkerIsARefusal) {
+  RawServer server(
+      [](const std::string&, int) { return RawServer::Answer{RawServer::reply(gb("密码和账户名不匹配"))}; });
+  EXPECT_EQ(market_login("a", "b", testing::loopback_endpoints(server.port()), testing::fast_timing()),
+            LoginAnswer::refused);
 }
 
 TEST(MarketLogin, LogoutSendsAPlainGet) {

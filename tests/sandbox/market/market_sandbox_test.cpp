@@ -25,7 +25,9 @@ struct Sandbox : ::testing::Test {
     endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = shop.host();
     endpoints.seller_id = shop.seller_id();
   }
-  bool login() { return market::market_login(shop.account(), shop.password(), endpoints, timing); }
+  bool login() {
+    return market::market_login(shop.account(), shop.password(), endpoints, timing) == market::LoginAnswer::accepted;
+  }
   std::vector<SoldOrder> paid() {
     std::vector<SoldOrder> out;
     for (SoldOrder& o : market::cut_sold_items(market::query_sold_items(endpoints, timing))) {
@@ -52,8 +54,10 @@ struct Sandbox : ::testing::Test {
 
 TEST_F(Sandbox, LoginNeedsTheRightPassword) {
   ASSERT_TRUE(shop.running());
-  EXPECT_FALSE(market::market_login(shop.account(), shop.password() + "x", endpoints, timing));
-  EXPECT_FALSE(market::market_login(shop.account() + " ", shop.password(), endpoints, timing));
+  EXPECT_EQ(market::market_login(shop.account(), shop.password() + "x", endpoints, timing),
+            market::LoginAnswer::refused);
+  EXPECT_EQ(market::market_login(shop.account() + " ", shop.password(), endpoints, timing),
+            market::LoginAnswer::refused);
   EXPECT_TRUE(login());
   const RecordedRequest r = shop.requests().back();
   EXPECT_EQ(r.method, "GET");  // the login's redirect, followed with the new cookie
