@@ -156,6 +156,13 @@ TEST_F(CardKeysPageTest, PagingFollowsTheTypedPageAndLandsWithinTheResult) {
 }
 
 TEST_F(CardKeysPageTest, APageSizeBelowOneIsRefusedAndTheListStaysAsItWas) {
+  // Before any listing the box gets back the size it showed at start.
+  page_size_->setText("0");
+  choose("月卡");
+  EXPECT_EQ(dialogs.take(), std::vector<std::string>{records::kPageSizeRefused});
+  EXPECT_EQ(page_size_->text(), QStringLiteral("100"));
+  EXPECT_EQ(list_->topLevelItemCount(), 0);
+
   page_size_->setText("12");
   choose("月卡");
   press("卡_下一页按钮");

@@ -5,14 +5,17 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "store/db_recordset.h"
 #include "ui/dialogs.h"
 
 namespace varnel::records {
 
 ListPagerControls::ListPagerControls(Controls controls, store::DbRecordset& rs, ListPager::ListPage list_page,
                                      ui::Dialogs& dialogs, QObject* parent)
-    : QObject(parent), controls_(controls), rs_(rs), pager_(rs, std::move(list_page)), dialogs_(dialogs) {
+    : QObject(parent),
+      controls_(controls),
+      pager_(rs, std::move(list_page)),
+      dialogs_(dialogs),
+      accepted_page_size_(controls.page_size->text()) {
   // Both boxes take only whole numbers from the keyboard.
   for (QLineEdit* box : {controls_.page_size, controls_.current_page})
     box->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), box));
@@ -25,10 +28,11 @@ ListPagerControls::ListPagerControls(Controls controls, store::DbRecordset& rs, 
 void ListPagerControls::start() {
   const std::string typed = controls_.page_size->text().toStdString();
   if (page_size_from_text(typed) < 1) {
-    controls_.page_size->setText(QString::number(rs_.page_size()));
+    controls_.page_size->setText(accepted_page_size_);
     dialogs_.report(controls_.page_size->window(), kPageSizeRefused);
     return;
   }
+  accepted_page_size_ = controls_.page_size->text();
   show(pager_.start(typed));
 }
 

@@ -3,6 +3,7 @@
 // "下一页") bound to the paging rules and to the routine that lists one page.
 
 #include <QObject>
+#include <QString>
 
 #include "records/list_pager.h"
 
@@ -36,7 +37,7 @@ class ListPagerControls : public QObject {
                     QObject* parent = nullptr);
 
   // A listing starts afresh on page 1 with the typed page size (choosing an item, a search). A size below 1
-  // is refused: the box shows the size in force again and nothing is listed.
+  // is refused: the box shows the size it last listed with (at first its initial text) and nothing is listed.
   void start();
 
  private:
@@ -44,9 +45,9 @@ class ListPagerControls : public QObject {
   void show(const std::optional<PageShown>& shown);
 
   Controls controls_;
-  store::DbRecordset& rs_;
   ListPager pager_;
   ui::Dialogs& dialogs_;
+  QString accepted_page_size_;
 };
 
 }  // namespace varnel::records
