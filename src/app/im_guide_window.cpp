@@ -64,6 +64,9 @@ ImGuideWindow::ImGuideWindow(QWidget* owner, ButtonCalibration& calibration, std
     : QDialog(owner), calibration_(calibration) {
   setObjectName("旺旺位置窗口");
   setWindowTitle(QString());
+  // Modal to its owner only, as an owned dialog is: the operator follows the guide in other windows, and
+  // in the sandbox the simulated IM client is one of this program's.
+  setWindowModality(Qt::WindowModal);
   setFixedSize(540, 358);
   move(50, 50);
 

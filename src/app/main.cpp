@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   app.setWindowIcon(varnel::app::program_icon());
+  // A window without a caption of its own shows this name rather than the program file's.
+  QCoreApplication::setApplicationName(QStringLiteral("Varnel自动发货"));
   varnel::app::use_chinese_qt(app);
   const std::string run_dir = run_directory(*cl);
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -138,6 +139,26 @@ TEST_F(ImInitControllerTest, FailureShowsTheBoxAndTheGuideThenLogsThenSetsTheLab
                                              "log 旺旺初始化--失败! | label 旺旺初始化-成功"}));
   EXPECT_EQ(label_->text().toStdString(), "旺旺初始化-失败");
   EXPECT_EQ(im_.chat_input, 0);
+}
+
+// The guide blocks only the main window: the operator follows it by starting or arranging the IM client,
+// which in the sandbox is a window of this program.
+TEST_F(ImInitControllerTest, WhileTheGuideIsOpenOtherWindowsStillTakeClicks) {
+  QPushButton other("启动模拟旺旺");
+  other.setAttribute(Qt::WA_QuitOnClose, false);
+  other.show();
+  bool clicked_during_guide = false;
+  QObject::connect(&other, &QPushButton::clicked,
+                   [&] { clicked_during_guide = QApplication::activeModalWidget() != nullptr; });
+  QTimer::singleShot(0, [&] {
+    // Through the window system, which holds back input from windows a modal window blocks.
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+    QTimer::singleShot(0, [] {
+      if (auto* guide = qobject_cast<app::ImGuideWindow*>(QApplication::activeModalWidget())) guide->close();
+    });
+  });
+  button_->click();
+  EXPECT_TRUE(clicked_during_guide);
 }
 
 TEST_F(ImInitControllerTest, NotLoggedInAsksToLogInAndChangesNothing) {
