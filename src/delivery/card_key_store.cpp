@@ -68,14 +68,34 @@ std::optional<bool> CardKeyStore::has_sale_or_reservation(const std::string& ord
   return found;
 }
 
+namespace {
+
+// The keys of the item that are unused and that no open delivery holds.
+constexpr const char* kFreeKeysOfItem =
+    "FROM 商品名表, 卡密表 WHERE 商品名表.商品名称 = ? AND 卡密表.是否已使用 = '否' "
+    "AND 卡密表.商品名ID = 商品名表.ID AND NOT EXISTS (SELECT 1 FROM 发货日志表 WHERE "
+    "发货日志表.卡密ID = 卡密表.ID AND 发货日志表.状态 = '发货中')";
+
+}  // namespace
+
+std::optional<int> CardKeyStore::unused_keys(const std::string& item_name) {
+  if (!ensure_open()) return std::nullopt;
+  std::optional<int> count;
+  long long n = 0;
+  if (rs_.open(std::string("SELECT COUNT(*) AS 数量 ") + kFreeKeysOfItem, {db_text(item_name)}) && !rs_.at_end() &&
+      rs_.read_int("数量", n))
+    count = static_cast<int>(n);
+  rs_.close();
+  return count;
+}
+
 std::optional<CardKey> CardKeyStore::pick(const std::string& item_name) {
   if (!ensure_open()) return std::nullopt;
   std::optional<CardKey> key;
-  if (rs_.open("SELECT 商品名表.ID AS 商品ID, 卡密表.ID AS 卡密ID, 卡密表.帐号 AS 帐号, 卡密表.密码 AS 密码 "
-               "FROM 商品名表, 卡密表 WHERE 商品名表.商品名称 = ? AND 卡密表.是否已使用 = '否' "
-               "AND 卡密表.商品名ID = 商品名表.ID AND NOT EXISTS (SELECT 1 FROM 发货日志表 WHERE "
-               "发货日志表.卡密ID = 卡密表.ID AND 发货日志表.状态 = '发货中') ORDER BY 卡密表.ID LIMIT 1",
-               {db_text(item_name)}) &&
+  if (rs_.open(
+          std::string("SELECT 商品名表.ID AS 商品ID, 卡密表.ID AS 卡密ID, 卡密表.帐号 AS 帐号, 卡密表.密码 AS 密码 ") +
+              kFreeKeysOfItem + " ORDER BY 卡密表.ID LIMIT 1",
+          {db_text(item_name)}) &&
       !rs_.at_end()) {
     CardKey k;
     if (rs_.read_int("商品ID", k.item_id) && rs_.read_int("卡密ID", k.key_id)) {

@@ -65,6 +65,8 @@ class CardKeyStore {
   // The first unused card key of the item named exactly so that no open delivery holds, in card-key ID
   // order; none when the item is unknown, out of stock, or the database cannot be read.
   std::optional<CardKey> pick(const std::string& item_name);
+  // How many keys `pick` could still hand out for the item; none when that cannot be read.
+  std::optional<int> unused_keys(const std::string& item_name);
   // Reserves the key for the order in a committed journal row; its ID, or none when it could not be written.
   std::optional<long long> reserve(const CardKey& key, const std::string& order_number, const std::string& item_name,
                                    const std::string& buyer_nick, const text::LocalTime& at);

@@ -13,6 +13,7 @@ DeliveryEngine::DeliveryEngine(AppState& state, im::WindowSystem& ws, TimersPort
       config_(std::move(config)),
       // The first detection may come forward at once.
       last_detection_ms_(timers.now_ms() - kBackToBackDetectionMs),
+      health_(log_),
       store_(config_.database_path, config_.on_step) {}
 
 DeliveryEngine::~DeliveryEngine() { shutdown(); }
@@ -47,6 +48,7 @@ ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
     }
     state_.set_delivery_settings(loaded.settings);
   }
+  health_.end(HealthState::delivery_paused, {}, log_line::started_again());
   state_.running = true;
   state_.detection_enabled = true;
   state_.delivery_enabled = true;
@@ -80,8 +82,11 @@ void DeliveryEngine::set_on_paused(std::function<void()> on_paused) {
 }
 
 void DeliveryEngine::set_im(const im::ImWindows& windows) {
-  std::lock_guard lock(im_mutex_);
-  im_ = windows;
+  {
+    std::lock_guard lock(im_mutex_);
+    im_ = windows;
+  }
+  if (windows.known()) health_.end(HealthState::im_closed, {}, log_line::im_back());
 }
 
 im::ImWindows DeliveryEngine::im() const {
@@ -96,7 +101,7 @@ Timing DeliveryEngine::timing() const {
   return settings ? timing_with(config_.timing, *settings) : config_.timing;
 }
 
-void DeliveryEngine::pause_after_fault() {
+void DeliveryEngine::pause_after_fault(const std::string& reason) {
   state_.detection_enabled = false;
   state_.delivery_enabled = false;
   state_.running = false;
@@ -107,6 +112,7 @@ void DeliveryEngine::pause_after_fault() {
     on_paused = on_paused_;
   }
   if (on_paused) on_paused();
+  if (!reason.empty()) health_.begin(HealthState::delivery_paused, {}, log_line::paused_itself(reason));
 }
 
 void DeliveryEngine::shutdown() {

@@ -23,6 +23,7 @@
 #include "delivery/delivery_ports.h"
 #include "delivery/delivery_step.h"
 #include "delivery/order_list.h"
+#include "delivery/shop_health.h"
 #include "delivery/worker_registry.h"
 #include "im/cancel_token.h"
 #include "im/im_windows.h"
@@ -48,6 +49,17 @@ enum class ToggleResult {
 
 struct DeliveryResult;
 struct DeliveryContext;
+
+// A detection without a recognisable sold-items page this many times in a row means the session is lost.
+inline constexpr int kUnrecognisedPagesBeforeAlert = 3;
+inline constexpr const char* kSaleNotRecorded = "出售记录未能保存";
+
+// What the last detection pass saw.
+struct DetectionSummary {
+  text::LocalTime at;
+  bool page_recognised = false;
+  int paid = 0;  // paid orders on the page
+};
 
 struct EngineConfig {
   std::string database_path;  // <run dir>/data/data.mdb
@@ -98,6 +110,11 @@ class DeliveryEngine {
   // Shipped orders whose message could not be sent after kMessageTriesBeforeOperator tries: the operator
   // sends it ("重新发送"). Rebuilt from the journal by every pass.
   OrderList& owed_messages() { return owed_messages_; }
+  ShopHealth& health() { return health_; }
+  // The last detection pass's view; none before the first.
+  std::optional<DetectionSummary> last_detection() const;
+  // Below this many keys an item is low on stock; 0 (until told): never. Any thread.
+  void set_low_stock_threshold(int threshold) { low_stock_threshold_ = threshold; }
 
   // The passes themselves, run on the calling thread (workers run them; tests may call them directly).
   void detection_pass();
@@ -135,7 +152,17 @@ class DeliveryEngine {
   DeliveryResult deliver(const OrderRow& order);
   void file_for_retry(const OrderRow& order, RowStatus status, int attempts);
   void arm_resend();
-  void pause_after_fault();
+  // `reason`, unless empty, is told to the operator as the shop's delivery_paused state.
+  void pause_after_fault(const std::string& reason);
+  // The IM windows are gone: delivery pauses until they are initialised again.
+  void note_im_gone();
+  // The shop's health as the passes see it (under delivery_lock).
+  void note_sold_items_page(bool recognised, int paid);
+  void note_delivered(const std::string& item_name);
+  void note_out_of_stock(const OrderRow& order);
+  // Items refilled since they ran low are low no more.
+  void recheck_low_stock();
+  void note_messages_for_operator(const std::vector<OrderRow>& for_operator);
   bool im_ready() const;
 
   AppState& state_;
@@ -161,8 +188,13 @@ class DeliveryEngine {
   std::string settings_error_;  // window thread
   std::atomic<long long> last_detection_ms_;  // on the timers' clock
   std::set<std::string> unsettled_logged_;    // orders whose open delivery could not be settled, told once
-  CardKeyStore store_;                        // used under delivery_lock only
-  WorkerRegistry workers_;                    // last: its destruction joins the workers before the rest goes
+  ShopHealth health_;
+  std::atomic<int> low_stock_threshold_{0};
+  int unrecognised_pages_ = 0;  // in a row, under delivery_lock
+  mutable std::mutex detection_mutex_;
+  std::optional<DetectionSummary> last_detection_;
+  CardKeyStore store_;      // used under delivery_lock only
+  WorkerRegistry workers_;  // last: its destruction joins the workers before the rest goes
 };
 
 }  // namespace varnel::delivery

@@ -90,4 +90,47 @@ std::string owed_message_to_operator(const std::string& order_number, const std:
          "次未能发送,请手工发送卡密给" + buyer_nick + "!(出售记录的详细记录中可重新发送)";
 }
 
+namespace {
+
+const std::string kHealth = "店铺提醒--";
+
+}  // namespace
+
+std::string session_lost(int pages) {
+  return kHealth + "连续" + std::to_string(pages) + "次未能读到已卖出的宝贝页面,淘宝登陆可能已失效,请重新登陆淘宝!";
+}
+
+std::string session_back() { return kHealth + "已卖出的宝贝页面恢复正常"; }
+
+std::string im_gone() { return kHealth + "旺旺窗口已关闭,请打开旺旺并重新初始化!"; }
+
+std::string im_back() { return kHealth + "旺旺已重新初始化"; }
+
+std::string low_stock(const std::string& item_name, int unused, int threshold) {
+  return kHealth + item_name + "--库存只剩" + std::to_string(unused) + "个(提醒下限" + std::to_string(threshold) +
+         "个),请及时补充卡密!";
+}
+
+std::string out_of_stock(const std::string& item_name, const std::string& order_number) {
+  return kHealth + item_name + "--没有可用的卡密,订单" + order_number + "等待发货,请补充卡密!";
+}
+
+std::string stock_refilled(const std::string& item_name, int unused) {
+  return kHealth + item_name + "--库存已补充到" + std::to_string(unused) + "个";
+}
+
+std::string message_owed(const std::string& order_number, const std::string& buyer_nick) {
+  return kHealth + "订单" + order_number + "的卡密消息未能发出,请手工发送给" + buyer_nick + "!";
+}
+
+std::string message_no_longer_owed(const std::string& order_number) {
+  return kHealth + "订单" + order_number + "的卡密消息已发出";
+}
+
+std::string paused_itself(const std::string& reason) {
+  return kHealth + "自动发货已自行暂停(" + reason + "),请处理后重新开始!";
+}
+
+std::string started_again() { return kHealth + "自动发货已重新开始"; }
+
 }  // namespace varnel::delivery::log_line

@@ -38,4 +38,17 @@ std::string owed_message_sent(const std::string& order_number);
 std::string owed_message_failed(const std::string& order_number, int failures, const std::string& reason);
 std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick);
 
+// The shop's health, when a state begins and when it ends.
+std::string session_lost(int pages);
+std::string session_back();
+std::string im_gone();
+std::string im_back();
+std::string low_stock(const std::string& item_name, int unused, int threshold);
+std::string out_of_stock(const std::string& item_name, const std::string& order_number);
+std::string stock_refilled(const std::string& item_name, int unused);
+std::string message_owed(const std::string& order_number, const std::string& buyer_nick);
+std::string message_no_longer_owed(const std::string& order_number);
+std::string paused_itself(const std::string& reason);
+std::string started_again();
+
 }  // namespace varnel::delivery::log_line

@@ -20,6 +20,7 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
     std::lock_guard lock(state_.delivery_lock);
     if (state_.delivery_enabled && im_ready()) {
       pass_timing_ = timing;
+      recheck_low_stock();
       const std::optional<OrderRow> head = queue_.front();
       worked = settle_open_deliveries();
       if (send_owed_messages() && !worked) {
@@ -107,11 +108,13 @@ void DeliveryEngine::work_queue_head() {
       queue_.pop_front();
       log_(result.message_sent ? log_line::delivered(PassMode::queue, head->order_number)
                                : log_line::message_unsent(PassMode::queue, head->order_number, head->buyer_nick));
+      note_delivered(head->item_name);
       break;
     case DeliveryOutcome::no_stock:
       queue_.pop_front();
       file_for_retry(*head, RowStatus::no_stock, 1);
       log_(log_line::no_stock(PassMode::queue, head->item_name));
+      note_out_of_stock(*head);
       arm_resend();
       break;
     case DeliveryOutcome::verification_required:
@@ -143,11 +146,13 @@ void DeliveryEngine::resend(const OrderRow& order) {
       retry_list_.pop_front();
       log_(result.message_sent ? log_line::delivered(PassMode::resend, order.order_number)
                                : log_line::message_unsent(PassMode::resend, order.order_number, order.buyer_nick));
+      note_delivered(order.item_name);
       break;
     case DeliveryOutcome::no_stock:
       retry_list_.pop_front();
       file_for_retry(order, RowStatus::no_stock, next_attempt(PassMode::resend, order));
       log_(log_line::no_stock(PassMode::resend, order.item_name));
+      note_out_of_stock(order);
       break;
     case DeliveryOutcome::verification_required:
       retry_list_.pop_front();
@@ -188,7 +193,7 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
     case DeliveryOutcome::im_closed:
       // Nothing was consigned: the order stays at the head for when the IM client is back.
       log_(log_line::im_closed(mode));
-      pause_after_fault();
+      note_im_gone();
       return true;
     case DeliveryOutcome::not_recorded:
       // Shipped and (perhaps) sent: trying again would hand out the order twice, and a key left unmarked
@@ -196,7 +201,7 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
       list.pop_front();
       log_(result.message_sent ? log_line::not_recorded(mode, order.order_number)
                                : log_line::unsent_and_not_recorded(mode, order.order_number, order.buyer_nick));
-      pause_after_fault();
+      pause_after_fault(kSaleNotRecorded);
       return true;
     default:
       return false;

@@ -14,13 +14,17 @@ void DeliveryEngine::detection_pass() {
     std::lock_guard lock(state_.delivery_lock);
     if (state_.detection_enabled) {
       last_detection_ms_ = timers_.now_ms();
+      const std::string page = market::query_sold_items(config_.endpoints, timing, &exiting_);
       std::vector<market::SoldOrder> paid;
-      for (market::SoldOrder& sold :
-           market::cut_sold_items(market::query_sold_items(config_.endpoints, timing, &exiting_))) {
+      int paid_on_page = 0;
+      for (market::SoldOrder& sold : market::cut_sold_items(page)) {
         if (sold.status != market::kPaidStatus) continue;
+        ++paid_on_page;
         if (queue_.contains(sold.order_number) || retry_list_.contains(sold.order_number)) continue;
         paid.push_back(std::move(sold));
       }
+      // A query cut short by the exit says nothing of the session.
+      if (!exiting_) note_sold_items_page(market::sold_items_page_recognised(page), paid_on_page);
       // The page lists the newest first; the first to pay is served first when the operator says so.
       const std::optional<DeliverySettings> settings = state_.delivery_settings();
       if (settings && settings->oldest_first) std::ranges::reverse(paid);

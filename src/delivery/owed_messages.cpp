@@ -43,7 +43,7 @@ bool DeliveryEngine::send_owed_messages() {
       case ChatResult::im_closed:
         // Not a try: the message stays owed until the IM client is initialised again.
         log_(log_line::im_closed(PassMode::queue));
-        pause_after_fault();
+        note_im_gone();
         im_usable = false;
         break;
       case ChatResult::abandoned:
@@ -51,6 +51,7 @@ bool DeliveryEngine::send_owed_messages() {
         break;
     }
   }
+  note_messages_for_operator(for_operator);
   owed_messages_.assign(std::move(for_operator));
   return im_usable;
 }

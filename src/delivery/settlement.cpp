@@ -33,7 +33,7 @@ bool DeliveryEngine::settle_open_deliveries() {
           log_(result.message_sent
                    ? log_line::not_recorded(PassMode::queue, open.order_number)
                    : log_line::unsent_and_not_recorded(PassMode::queue, open.order_number, open.buyer_nick));
-          pause_after_fault();
+          pause_after_fault(kSaleNotRecorded);
         }
         return true;
       }

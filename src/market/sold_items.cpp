@@ -101,6 +101,11 @@ std::string query_sold_items(const Endpoints& endpoints, const Timing& timing, c
   return reply;
 }
 
+bool sold_items_page_recognised(std::string_view reply) {
+  static const std::optional<std::string> marker = gb("已卖出的宝贝");
+  return marker && text::gbk_find(text::until_nul(reply), *marker) != npos;
+}
+
 std::vector<SoldOrder> cut_sold_items(std::string_view reply) {
   const std::string_view page = text::until_nul(reply);
   // A page that cannot be read counts as a page without orders.

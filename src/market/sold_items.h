@@ -31,6 +31,10 @@ std::string sold_items_query_body(std::string_view seller_id);
 std::string query_sold_items(const Endpoints& endpoints, const Timing& timing,
                              const std::atomic<bool>* cancel = nullptr);
 
+// Whether a reply is the sold-items page at all ("已卖出的宝贝" in it), with or without orders: a login form
+// in its place means the marketplace session has ended.
+bool sold_items_page_recognised(std::string_view reply);
+
 // Every order block of a reply, in page order. Linear in the page, whatever the page holds.
 std::vector<SoldOrder> cut_sold_items(std::string_view page);
 

@@ -111,7 +111,8 @@ TEST_F(BuyerGetsKeyTest, AnOwedMessageSurvivesAClosedImClientAndARestart) {
   // The next pass finds the IM client gone: delivery pauses, and the message is not counted as tried.
   clear_log();
   engine->delivery_pass(PassMode::queue);
-  EXPECT_EQ(log(), (Lines{"发送卡密--旺旺窗口已关闭,请重新初始化旺旺!已暂停自动发货!"}));
+  EXPECT_EQ(log(), (Lines{"发送卡密--旺旺窗口已关闭,请重新初始化旺旺!已暂停自动发货!",
+                          "店铺提醒--旺旺窗口已关闭,请打开旺旺并重新初始化!"}));
   EXPECT_FALSE(state.delivery_enabled);
 
   // The program is started again, the IM client too, and initialised: the buyer gets the key.
@@ -146,7 +147,8 @@ TEST_F(BuyerGetsKeyTest, AfterThreeFailedTriesTheOperatorIsAskedAndTheOrderShows
       log(),
       (Lines{"补发卡密--1001--第1次失败,verify-小王 设置了验证!", "补发卡密--1001--第2次失败,verify-小王 设置了验证!",
              "补发卡密--1001--第3次失败,verify-小王 设置了验证!",
-             "补发卡密--1001--连续3次未能发送,请手工发送卡密给verify-小王!(出售记录的详细记录中可重新发送)"}));
+             "补发卡密--1001--连续3次未能发送,请手工发送卡密给verify-小王!(出售记录的详细记录中可重新发送)",
+             "店铺提醒--订单1001的卡密消息未能发出,请手工发送给verify-小王!"}));
   EXPECT_EQ(engine->owed_messages().rows(),
             (std::vector<OrderRow>{{0, "1001", kGame, "verify-小王", RowStatus::message_owed, 3}}));
 
@@ -154,6 +156,8 @@ TEST_F(BuyerGetsKeyTest, AfterThreeFailedTriesTheOperatorIsAskedAndTheOrderShows
   ASSERT_TRUE(delivery::note_message_sent_by_hand(db, "1001"));
   engine->delivery_pass(PassMode::queue);
   EXPECT_TRUE(engine->owed_messages().rows().empty());
+  EXPECT_EQ(log().back(), "店铺提醒--订单1001的卡密消息已发出");
+  EXPECT_FALSE(engine->health().worst());
 }
 
 }  // namespace

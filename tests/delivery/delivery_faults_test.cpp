@@ -105,7 +105,8 @@ TEST_P(RecordingFails, TheOrderIsNotCountedAndDeliveryPauses) {
     once_at(message_put_into_input(), [&] { ASSERT_TRUE(db.execute(cause.sql)) << db.last_error(); });
     engine->delivery_pass(mode);
 
-    EXPECT_EQ(log(), (Lines{prefix(mode) + "1001--卡密已发出,但出售记录未能保存,已暂停自动发货!"}));
+    EXPECT_EQ(log(), (Lines{prefix(mode) + "1001--卡密已发出,但出售记录未能保存,已暂停自动发货!",
+                            "店铺提醒--自动发货已自行暂停(出售记录未能保存),请处理后重新开始!"}));
     EXPECT_EQ(list_of(mode).size(), 0u);
     expect_paused();
     EXPECT_EQ(used_flag("wz1"), cause.key_flag);
@@ -140,7 +141,8 @@ TEST_P(ImClosedBeforeConsigning, NothingIsShippedTheOrderStaysAndDeliveryPauses)
           [this] { close_chat(); });
   engine->delivery_pass(mode);
 
-  EXPECT_EQ(log(), (Lines{prefix(mode) + "旺旺窗口已关闭,请重新初始化旺旺!已暂停自动发货!"}));
+  EXPECT_EQ(log(), (Lines{prefix(mode) + "旺旺窗口已关闭,请重新初始化旺旺!已暂停自动发货!",
+                          "店铺提醒--旺旺窗口已关闭,请打开旺旺并重新初始化!"}));
   EXPECT_EQ(list_of(mode).rows(), rows);
   expect_paused();
   EXPECT_FALSE(consign_requested());

@@ -120,5 +120,13 @@ TEST(SoldItems, HostilePagesNeverCrashAndYieldNothingFalse) {
   }
 }
 
+TEST(SoldItems, ThePageIsRecognisedByItsTitleWithOrWithoutOrders) {
+  EXPECT_TRUE(sold_items_page_recognised(sold_page("")));
+  EXPECT_TRUE(sold_items_page_recognised(sold_page(sold_block("1", "买家已付款", "A", "n1"))));
+  EXPECT_FALSE(sold_items_page_recognised(gb("<title>登录 - 淘宝网</title><form id=\"J_Form\"></form>")));
+  EXPECT_FALSE(sold_items_page_recognised(""));
+  EXPECT_FALSE(sold_items_page_recognised("\xE5\xB7\xB2\xE5\x8D\x96\xE5\x87\xBA"));  // UTF-8, not the page's bytes
+}
+
 }  // namespace
 }  // namespace varnel::market

@@ -61,6 +61,7 @@ class MarketSandbox {
   void set_drop_answer(std::function<bool(const RecordedRequest&)> drop);
   // The buyer closes a paid order (or the marketplace does, after a refund).
   void close_order(const std::string& number) { shop_.set_state(number, OrderState::closed); }
+  void end_sessions() { shop_.end_sessions(); }
 
   // The most recent requests (up to kKeptRequests), oldest first.
   std::vector<RecordedRequest> requests() const;

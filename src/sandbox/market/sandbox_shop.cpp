@@ -166,6 +166,11 @@ ShopResponse SandboxShop::logout(const ShopRequest& request) {
   return html(pages::logged_out());
 }
 
+void SandboxShop::end_sessions() {
+  std::lock_guard lock(mutex_);
+  sessions_.clear();
+}
+
 ShopResponse SandboxShop::sold_items(const ShopRequest& request) {
   const auto form = parse_form(request.body);
   std::lock_guard lock(mutex_);

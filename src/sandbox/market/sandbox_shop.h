@@ -88,6 +88,8 @@ class SandboxShop {
   // The sold-items page lists only the newest `orders` paid orders, as a real first page would; 0: every order.
   void set_first_page(size_t orders);
   ShippingReport shipping_report() const;
+  // Every login ends, as when the marketplace expires its sessions: pages then answer with the login form.
+  void end_sessions();
 
   ShopResponse handle(const ShopRequest& request);
 

@@ -1,0 +1,69 @@
+// What the passes tell the shop's health: the sold-items page lost and found again, stock running low and
+// refilled, messages left to the operator, the IM client gone.
+
+#include <algorithm>
+
+#include "delivery/delivery_engine.h"
+#include "delivery/delivery_log.h"
+
+namespace varnel::delivery {
+
+void DeliveryEngine::note_sold_items_page(bool recognised, int paid) {
+  {
+    std::lock_guard lock(detection_mutex_);
+    last_detection_ = DetectionSummary{config_.clock(), recognised, paid};
+  }
+  if (recognised) {
+    unrecognised_pages_ = 0;
+    health_.end(HealthState::session_lost, {}, log_line::session_back());
+    return;
+  }
+  if (++unrecognised_pages_ >= kUnrecognisedPagesBeforeAlert)
+    health_.begin(HealthState::session_lost, {}, log_line::session_lost(unrecognised_pages_));
+}
+
+std::optional<DetectionSummary> DeliveryEngine::last_detection() const {
+  std::lock_guard lock(detection_mutex_);
+  return last_detection_;
+}
+
+void DeliveryEngine::note_delivered(const std::string& item_name) {
+  const int threshold = low_stock_threshold_;
+  if (threshold <= 0 || health_.is_open(HealthState::low_stock, item_name)) return;
+  const std::optional<int> unused = store_.unused_keys(item_name);
+  if (unused && *unused < threshold)
+    health_.begin(HealthState::low_stock, item_name, log_line::low_stock(item_name, *unused, threshold));
+}
+
+void DeliveryEngine::note_out_of_stock(const OrderRow& order) {
+  if (low_stock_threshold_ <= 0) return;
+  health_.begin(HealthState::low_stock, order.item_name, log_line::out_of_stock(order.item_name, order.order_number));
+}
+
+void DeliveryEngine::recheck_low_stock() {
+  const int threshold = low_stock_threshold_;
+  for (const std::string& item : health_.open_subjects(HealthState::low_stock)) {
+    const std::optional<int> unused = store_.unused_keys(item);
+    if (unused && (threshold <= 0 || *unused >= threshold))
+      health_.end(HealthState::low_stock, item, log_line::stock_refilled(item, *unused));
+  }
+}
+
+void DeliveryEngine::note_messages_for_operator(const std::vector<OrderRow>& for_operator) {
+  auto listed = [&](const std::string& order_number) {
+    return std::ranges::any_of(for_operator, [&](const OrderRow& row) { return row.order_number == order_number; });
+  };
+  for (const std::string& order : health_.open_subjects(HealthState::message_owed))
+    if (!listed(order)) health_.end(HealthState::message_owed, order, log_line::message_no_longer_owed(order));
+  for (const OrderRow& row : for_operator)
+    health_.begin(HealthState::message_owed, row.order_number,
+                  log_line::message_owed(row.order_number, row.buyer_nick));
+}
+
+void DeliveryEngine::note_im_gone() {
+  health_.begin(HealthState::im_closed, {}, log_line::im_gone());
+  // Paused, but the worse state says so already.
+  pause_after_fault({});
+}
+
+}  // namespace varnel::delivery
