@@ -134,6 +134,7 @@ void DeliveryControls::show_state(bool running) {
                            : "QPushButton:focus { background-color: rgb(255,255,255); }");
   b->setChecked(running);
   controls_.running_label->setVisible(running);
+  emit running_changed();
 }
 
 void DeliveryControls::arm(delivery::TimerId timer, int period_ms) {

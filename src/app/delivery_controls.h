@@ -51,6 +51,10 @@ class DeliveryControls : public QObject, public delivery::TimersPort {
   void stop_all() override;
   long long now_ms() const override;
 
+ signals:
+  // Delivery started or paused, by the operator or by the engine itself.
+  void running_changed();
+
  private:
   void show_state(bool running);
   // Shows `rows` in the view whenever the list changes.

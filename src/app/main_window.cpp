@@ -9,6 +9,8 @@
 #include "app/im_init_controller.h"
 #include "app/log_file.h"
 #include "app/market_login_area.h"
+#include "app/shop_status_view.h"
+#include "app/shop_tray.h"
 #include "app/window_face.h"
 #include "delivery/delivery_settings.h"
 #include "market/endpoints.h"
@@ -88,6 +90,7 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
       DeliveryControls::Controls{ui_->开始超级按钮, ui_->开始提示标签, ui_->首页队列超级列表框, ui_->首页失败超级列表框,
                                  ui_->首页黑名单超级列表框},
       context_, endpoints.endpoints);
+  watch_shop_health();
   market_area_ = new MarketLoginArea(
       {ui_->登陆淘宝按钮,
        ui_->淘宝用户编辑框,
@@ -111,6 +114,23 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
 }
 
 MainWindow::~MainWindow() { run_exit_sequence(); }
+
+void MainWindow::watch_shop_health() {
+  delivery::DeliveryEngine& engine = delivery_->engine();
+  auto* status = new ShopStatusView(ui_->首页状态标签, ui_->首页提醒标签, engine, context_.state, this);
+  auto* tray = new ShopTray(this);
+  connect(delivery_.get(), &DeliveryControls::running_changed, status, &ShopStatusView::refresh);
+  engine.health().set_sink([this, status, tray](const delivery::HealthEvent& event) {
+    // Often from a pass's thread: the window shows it on its own.
+    QMetaObject::invokeMethod(
+        this,
+        [status, tray, event] {
+          status->refresh();
+          tray->tell(event);
+        },
+        Qt::QueuedConnection);
+  });
+}
 
 bool MainWindow::start() {
   context_.state.running = false;

@@ -51,6 +51,8 @@ class MainWindow : public QWidget {
 
  private:
   void host_page(int index, records::Page* page, const QString& caption);
+  // The home page's status line, the tray and the alerts hear of every health state.
+  void watch_shop_health();
   void page_changed(int index);
   bool logged_in_to_market() const;
   void run_exit_sequence();

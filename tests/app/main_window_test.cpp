@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/delivery_controls.h"
 #include "app/log_file.h"
 #include "app_fixture.h"
 #include "text/encoding.h"
@@ -72,6 +73,28 @@ TEST_F(MainWindowTest, FrameNavigationAndHomeLists) {
   QTest::mouseClick(find<QPushButton>(w, "系统管理按钮"), Qt::LeftButton);
   find<QTabWidget>(w, "系统管理高级选择夹")->setCurrentIndex(2);
   EXPECT_EQ(find<QLabel>(w, "修改密码帐号标签")->text(), QStringLiteral("admin"));
+}
+
+// The home page says whether delivery runs, what the last detection saw, and the worst health state in red
+// with its whole log line as the tool tip.
+TEST_F(MainWindowTest, TheHomePageShowsTheShopsStatusAndItsWorstHealthState) {
+  app::MainWindow* w = open_main_window();
+  auto* status = find<QLabel>(w, "首页状态标签");
+  auto* health = find<QLabel>(w, "首页提醒标签");
+  EXPECT_EQ(status->text(), QStringLiteral("自动发货:未运行\n尚未检测订单"));
+  EXPECT_TRUE(health->text().isEmpty());
+
+  delivery::ShopHealth& shop = w->delivery().engine().health();
+  shop.begin(delivery::HealthState::low_stock, "月卡", "店铺提醒--月卡--库存只剩2个(提醒下限5个),请及时补充卡密!");
+  shop.begin(delivery::HealthState::session_lost, {}, "店铺提醒--淘宝登陆可能已失效");
+  QTRY_COMPARE(health->text(), QStringLiteral("淘宝登陆可能已失效,请重新登陆"));
+  EXPECT_EQ(health->toolTip(), QStringLiteral("店铺提醒--淘宝登陆可能已失效"));
+  EXPECT_LE(QFontMetrics(health->font()).horizontalAdvance(health->text()), health->width());
+  shop.end(delivery::HealthState::session_lost, {}, "店铺提醒--恢复");
+  QTRY_COMPARE(health->text(), QStringLiteral("月卡 库存不足"));
+  shop.end(delivery::HealthState::low_stock, "月卡", "店铺提醒--月卡--库存已补充到9个");
+  QTRY_VERIFY(health->text().isEmpty());
+  EXPECT_NE(program_->context().log.text().find("店铺提醒--月卡--库存已补充到9个"), std::string::npos);
 }
 
 // The hosted pages hear when their tab shows.
