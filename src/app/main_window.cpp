@@ -53,6 +53,7 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   // The windows the delivery passes use, so that a page sends through the same chat.
   page_context_.im_windows = [this] { return delivery_ ? delivery_->engine().im() : im::ImWindows{}; };
   page_context_.timing = context_.timing;
+  page_context_.low_stock_threshold = [this] { return delivery_ ? delivery_->engine().low_stock_threshold() : 0; };
   page_context_.waits = &window_waits_;
   setFixedSize(700, 521);
   move(50, 50);

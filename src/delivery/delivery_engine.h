@@ -115,6 +115,7 @@ class DeliveryEngine {
   std::optional<DetectionSummary> last_detection() const;
   // Below this many keys an item is low on stock; 0 (until told): never. Any thread.
   void set_low_stock_threshold(int threshold) { low_stock_threshold_ = threshold; }
+  int low_stock_threshold() const { return low_stock_threshold_; }
 
   // The passes themselves, run on the calling thread (workers run them; tests may call them directly).
   void detection_pass();

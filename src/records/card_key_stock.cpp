@@ -22,6 +22,11 @@ constexpr const char* kItemCounts =
     "select 卡密表.是否已使用 as 标志, count(*) as 数量 from 商品名表,卡密表 where 商品名表.商品名称=? and "
     "卡密表.商品名ID=商品名表.ID group by 卡密表.是否已使用";
 
+constexpr const char* kItemStocks =
+    "select 商品名表.商品名称 as 商品名称, count(case when 卡密表.是否已使用='否' then 1 end) as 未使用, "
+    "count(case when 卡密表.是否已使用='是' then 1 end) as 已使用 from 商品名表 left join 卡密表 on "
+    "卡密表.商品名ID=商品名表.ID group by 商品名表.ID order by 商品名表.ID";
+
 }  // namespace
 
 std::vector<std::string> item_names(store::DbRecordset& rs) {
@@ -93,6 +98,22 @@ std::optional<StockCounts> StockCounter::count(store::DbConnection& db, store::D
   counted_at_ = version;
   counts_ = *counts;
   return counts;
+}
+
+std::optional<std::vector<ItemStock>> item_stocks(store::DbRecordset& rs) {
+  if (!rs.open(kItemStocks)) return std::nullopt;
+  std::vector<ItemStock> stocks;
+  for (; !rs.at_end(); rs.move_next()) {
+    ItemStock stock;
+    rs.read_text("商品名称", stock.item);
+    rs.read_int("未使用", stock.counts.unused);
+    rs.read_int("已使用", stock.counts.used);
+    stocks.push_back(std::move(stock));
+  }
+  const bool failed = rs.failed();
+  rs.close();
+  if (failed) return std::nullopt;
+  return stocks;
 }
 
 std::string stock_line(const StockCounts& counts) {

@@ -58,6 +58,17 @@ class StockCounter {
   StockCounts counts_;
 };
 
+// One item's line of the stock summary.
+struct ItemStock {
+  std::string item;
+  StockCounts counts;
+  bool operator==(const ItemStock&) const = default;
+};
+
+// Every item's counts, in the order the items were added (an item without keys too); nothing when the
+// statement fails. `rs` is closed afterwards.
+std::optional<std::vector<ItemStock>> item_stocks(store::DbRecordset& rs);
+
 // "未使用: N   已使用: M"
 std::string stock_line(const StockCounts& counts);
 

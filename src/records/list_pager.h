@@ -45,6 +45,8 @@ class ListPager {
   std::optional<PageShown> start(std::string_view page_size_text);
   std::optional<PageShown> press(PagerButton button, std::string_view page_count_label,
                                  std::string_view current_page_text);
+  // The page listed again, with the page size in force (the data changed under it).
+  std::optional<PageShown> list(int page) { return list_page_(page); }
 
  private:
   store::DbRecordset& rs_;

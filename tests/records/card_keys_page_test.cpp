@@ -220,18 +220,54 @@ TEST_F(CardKeysPageTest, AllItemsUsedKeysAndTheStockLine) {
   EXPECT_EQ(stock_->text(), QStringLiteral("未使用: 0   已使用: 0"));
 }
 
-TEST_F(CardKeysPageTest, EnteringAgainResetsOnlyTheCombo) {
+// The listing follows the data: entering the page lists the same page again, and while the page shows, a
+// change made by a delivery on another connection is listed within seconds.
+TEST_F(CardKeysPageTest, TheListingIsListedAgainWhenThePageShowsAndWhenTheDataChanges) {
   choose("月卡");
   press("卡_下一页按钮");
+  store::DbConnection delivery;
+  ASSERT_TRUE(delivery.open(run_dir.database(), store::kDatabasePassword));
+  ASSERT_TRUE(delivery.execute("UPDATE 卡密表 SET 是否已使用='是' WHERE 帐号 IN ('m100', 'm101')"));
   page_->entered();
-  EXPECT_EQ(combo_->count(), 1);
-  EXPECT_EQ(combo_->currentText(), QStringLiteral("请选择"));
-  expect_rows(100, "m", 100);
+  EXPECT_EQ(combo_->currentText(), QStringLiteral("月卡"));
   EXPECT_EQ(shown(), "2/3");
-  // The buttons now list the keys of an item named "请选择".
-  press("卡_上一页按钮");
-  EXPECT_EQ(shown(), "0/0");
-  EXPECT_EQ(list_->topLevelItemCount(), 0);
+  expect_rows(100, "m", 102);
+  EXPECT_EQ(stock_->text(), QStringLiteral("未使用: 248   已使用: 2"));
+
+  ASSERT_TRUE(delivery.execute("UPDATE 卡密表 SET 是否已使用='是' WHERE 帐号 = 'm0'"));
+  QTRY_COMPARE(stock_->text(), QStringLiteral("未使用: 247   已使用: 3"));
+  expect_rows(100, "m", 103);
+
+  // Before any listing, entering offers only "请选择" until the list drops down.
+  records::CardKeysPage fresh(context);
+  fresh.entered();
+  auto* fresh_combo = fresh.findChild<QComboBox*>("卡密查看组合框");
+  EXPECT_EQ(fresh_combo->count(), 1);
+  EXPECT_EQ(fresh_combo->currentText(), QStringLiteral("请选择"));
+}
+
+// "全部" shows each item's stock above the keys, the items below the low-stock threshold in red.
+TEST_F(CardKeysPageTest, AllItemsShowsEachItemsStockAboveTheKeys) {
+  context.low_stock_threshold = [] { return 5; };
+  auto* summary = find<QTreeWidget>("库存概览列表框");
+  choose("月卡");
+  EXPECT_FALSE(summary->isVisible());
+  const QRect whole = list_->geometry();
+  choose("全部");
+  ASSERT_TRUE(summary->isVisible());
+  EXPECT_EQ(summary->headerItem()->text(3), QStringLiteral("提醒下限"));
+  std::vector<std::string> lines;
+  for (int i = 0; i < summary->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = summary->topLevelItem(i);
+    lines.push_back(row->text(0).toStdString() + " " + row->text(1).toStdString() + " " + row->text(2).toStdString() +
+                    " " + row->text(3).toStdString() + (row->foreground(0).color() == Qt::red ? " red" : ""));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"月卡 250 0 5", "周卡 2 30 5 red", "年卡 0 0 5 red"}));
+  EXPECT_GE(list_->geometry().top(), summary->geometry().bottom());
+  EXPECT_EQ(list_->geometry().bottom(), whole.bottom());
+  choose("周卡");
+  EXPECT_FALSE(summary->isVisible());
+  EXPECT_EQ(list_->geometry(), whole);
 }
 
 TEST_F(CardKeysPageTest, AFailingStatementLeavesTheListEmptyAndTheLabelsAsTheyWere) {

@@ -36,6 +36,8 @@ void ListPagerControls::start() {
   show(pager_.start(typed));
 }
 
+void ListPagerControls::relist(int page) { show(pager_.list(page)); }
+
 void ListPagerControls::press(PagerButton button) {
   show(pager_.press(button, controls_.page_count->text().toStdString(), controls_.current_page->text().toStdString()));
 }

@@ -39,6 +39,8 @@ class ListPagerControls : public QObject {
   // A listing starts afresh on page 1 with the typed page size (choosing an item, a search). A size below 1
   // is refused: the box shows the size it last listed with (at first its initial text) and nothing is listed.
   void start();
+  // Lists `page` again with the page size in force: what it shows has changed.
+  void relist(int page);
 
  private:
   void press(PagerButton button);

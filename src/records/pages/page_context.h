@@ -34,6 +34,8 @@ struct PageContext {
   std::function<im::ImWindows()> im_windows = {};
   Timing timing = {};
   const im::CancelToken* waits = nullptr;
+  // Below this many unused keys an item is low on stock (0: never), as the shop's health counts it.
+  std::function<int()> low_stock_threshold = [] { return 0; };
 };
 
 }  // namespace varnel::records
