@@ -55,7 +55,8 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     if (a != "--run-dir" && a != "--autopilot" && a != "--operator" && a != "--market-login" &&
         a != "--autopilot-timeout" && a != "--export-sales" && a != "--from" && a != "--to" && a != "--buyer" &&
         a != "--order" && a != "--import" && a != "--item" && a != "--separator" && a != "--backup" &&
-        a != "--sandbox-paid" && a != "--sandbox-every" && a != "--sandbox-first-page") {
+        a != "--sandbox-paid" && a != "--sandbox-every" && a != "--sandbox-first-page" &&
+        a != "--sandbox-session-ends") {
       error = "unknown option " + a;
       return std::nullopt;
     }
@@ -74,12 +75,14 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       auto n = positive_number(v);
       ok = n.has_value();
       cl.autopilot_orders = n.value_or(0);
-    } else if (a == "--sandbox-paid" || a == "--sandbox-every" || a == "--sandbox-first-page") {
+    } else if (a == "--sandbox-paid" || a == "--sandbox-every" || a == "--sandbox-first-page" ||
+               a == "--sandbox-session-ends") {
       auto n = positive_number(v);
       ok = n.has_value();
-      (a == "--sandbox-paid"    ? cl.traffic.paid_at_start
-       : a == "--sandbox-every" ? cl.traffic.every_s
-                                : cl.traffic.first_page) = n.value_or(0);
+      (a == "--sandbox-paid"         ? cl.traffic.paid_at_start
+       : a == "--sandbox-every"      ? cl.traffic.every_s
+       : a == "--sandbox-first-page" ? cl.traffic.first_page
+                                     : cl.traffic.session_ends_s) = n.value_or(0);
     } else if (a == "--autopilot-timeout") {
       auto n = positive_number(v);
       ok = n.has_value();
@@ -118,8 +121,8 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     error = "--sandbox and --sandbox-im exclude each other";
     return std::nullopt;
   }
-  if ((cl.traffic.rush() || cl.traffic.first_page > 0) && !cl.sandbox) {
-    error = "--sandbox-paid, --sandbox-every and --sandbox-first-page go with --sandbox";
+  if ((cl.traffic.rush() || cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox) {
+    error = "--sandbox-paid, --sandbox-every, --sandbox-first-page and --sandbox-session-ends go with --sandbox";
     return std::nullopt;
   }
   if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im) {

@@ -33,6 +33,7 @@ struct SandboxTraffic {
   int paid_at_start = -1;  // --sandbox-paid N: N rush orders already paid at start (a rush has none by default)
   int every_s = 0;         // --sandbox-every S: a rush order every S seconds; 0: a demo order every 20 s
   int first_page = 0;      // --sandbox-first-page N: the sold-items page lists the N newest paid orders; 0: all
+  int session_ends_s = 0;  // --sandbox-session-ends S: S seconds after start every marketplace login ends; 0: never
   bool rush() const { return paid_at_start >= 0 || every_s > 0; }
 };
 
@@ -54,6 +55,7 @@ struct CommandLine {
 inline constexpr const char* kUsage =
     "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im] [--sandbox-own-button]\n"
     "              [--sandbox-paid N] [--sandbox-every SECONDS] [--sandbox-first-page N]\n"
+    "              [--sandbox-session-ends SECONDS]\n"
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
     "               [--autopilot-timeout SECONDS]]\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"

@@ -43,6 +43,9 @@ bool SandboxMode::start(std::string& error) {
     // Orders already delivered on this run directory keep their numbers to themselves.
     market_->keep_numbering_in(run_dir_ / "data" / "sandbox_order_number.txt");
     market_->set_first_page(static_cast<size_t>(traffic_.first_page));
+    // As when the marketplace expires a session: the shop's health has to notice.
+    if (traffic_.session_ends_s > 0)
+      QTimer::singleShot(traffic_.session_ends_s * 1000, this, [this] { market_->end_sessions(); });
     if (traffic_.rush() && !sandbox::ensure_rush_stock(run_dir_, kRushStock, error)) return false;
     if (traffic_.rush()) {
       for (int n = 0; n < traffic_.paid_at_start; ++n) place_next_order();

@@ -21,6 +21,11 @@ TEST(CommandLine, ParsesTheOptions) {
   cl = parse_command_line({"--sandbox-im", "--sandbox-own-button"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_TRUE(cl->sandbox_own_button);
+  cl = parse_command_line({"--sandbox", "--sandbox-session-ends", "30"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->traffic.session_ends_s, 30);
+  EXPECT_FALSE(parse_command_line({"--sandbox-session-ends", "30"}, error));
+  EXPECT_NE(error.find("go with --sandbox"), std::string::npos);
 
   cl = parse_command_line({}, error);
   ASSERT_TRUE(cl);
