@@ -14,6 +14,10 @@
 #include "text/timing.h"
 #include "ui/dialogs.h"
 
+namespace varnel::alerts {
+class AlertDispatcher;
+}
+
 namespace varnel::records {
 
 struct PageContext {
@@ -34,6 +38,8 @@ struct PageContext {
   std::function<im::ImWindows()> im_windows = {};
   Timing timing = {};
   const im::CancelToken* waits = nullptr;
+  // Where alerts go out (none: saved settings apply from the next start, and no test can be sent).
+  alerts::AlertDispatcher* alerts = nullptr;
 };
 
 }  // namespace varnel::records
