@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace varnel::alerts {
+namespace {
 
+// The inside of a JSON string: quotes and backslashes escaped, control characters as \u00XX, everything else
+// (UTF-8 included) as it is.
 std::string json_escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -23,6 +27,8 @@ std::string json_escaped(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string chat_text(const Alert& alert) {
   std::string text = "【Varnel】";

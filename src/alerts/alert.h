@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 
 namespace varnel::alerts {
 
@@ -26,10 +25,6 @@ std::string webhook_body(WebhookFormat format, const Alert& alert);
 // "【Varnel】<shop> <text> (<time>)", without the shop when there is none. A DingTalk robot guarded by a
 // keyword finds "Varnel" in every alert.
 std::string chat_text(const Alert& alert);
-
-// The text as the inside of a JSON string: quotes and backslashes escaped, control characters as \u00XX,
-// everything else (UTF-8 included) as it is.
-std::string json_escaped(std::string_view text);
 
 // "2026-12-13T09:05:07+08:00": local time with its offset from UTC.
 std::string iso_local_time(std::chrono::system_clock::time_point when);

@@ -1,8 +1,10 @@
 #include "alerts/mail_message.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <string_view>
 
 namespace varnel::alerts {
 namespace {
@@ -11,6 +13,19 @@ constexpr std::string_view kSubjectPrefix = "Varnel提醒: ";
 // Whole characters of at most this many bytes make one encoded word of at most 75 characters.
 constexpr std::size_t kEncodedWordBytes = 45;
 constexpr std::size_t kBase64LineLength = 76;
+
+std::string base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t left = std::min<std::size_t>(3, bytes.size() - at);
+    unsigned group = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+      group = group << 8 | (i < left ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+    for (std::size_t i = 0; i < 4; ++i) out += i <= left ? kDigits[(group >> (18 - 6 * i)) & 0x3F] : '=';
+  }
+  return out;
+}
 
 bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -64,19 +79,6 @@ std::string message_id(const MailEnvelope& envelope, std::chrono::system_clock::
 }
 
 }  // namespace
-
-std::string base64(std::string_view bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t at = 0; at < bytes.size(); at += 3) {
-    const std::size_t left = std::min<std::size_t>(3, bytes.size() - at);
-    unsigned group = 0;
-    for (std::size_t i = 0; i < 3; ++i)
-      group = group << 8 | (i < left ? static_cast<unsigned char>(bytes[at + i]) : 0u);
-    for (std::size_t i = 0; i < 4; ++i) out += i <= left ? kDigits[(group >> (18 - 6 * i)) & 0x3F] : '=';
-  }
-  return out;
-}
 
 std::string mail_date(std::chrono::system_clock::time_point when) {
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "alerts/alert.h"
@@ -21,8 +20,6 @@ std::string mail_message(const Alert& alert, const MailEnvelope& envelope, std::
 
 // Longer subjects end in "…"; the body has the whole text.
 inline constexpr std::size_t kSubjectCharacters = 60;
-
-std::string base64(std::string_view bytes);
 
 // "Sun, 13 Dec 2026 09:05:07 +0800", in English whatever the locale, as RFC 5322 wants.
 std::string mail_date(std::chrono::system_clock::time_point when);
