@@ -63,15 +63,11 @@ LoadedDeliverySettings load_delivery_settings(const std::filesystem::path& file)
 }
 
 bool save_delivery_settings(const std::filesystem::path& file, const DeliverySettings& settings) {
-  std::string text;
-  std::error_code ec;
-  // A file that cannot be read is not written over: its other sections would be lost.
-  if (std::filesystem::exists(file, ec) && !text::read_file_whole(file, text)) return false;
   std::vector<std::pair<std::string, std::string>> values;
   for (const SettingRange& range : kSettingRanges)
     values.emplace_back(range.key, std::to_string(settings.*(range.field)));
   values.emplace_back(kOldestFirst, settings.oldest_first ? "1" : "0");
-  return text::write_file_whole(file, text::replace_ini_section(text, kSection, values));
+  return text::write_ini_section(file, kSection, values);
 }
 
 Timing timing_with(Timing timing, const DeliverySettings& settings) {

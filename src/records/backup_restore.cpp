@@ -143,9 +143,9 @@ RestoreOutcome run_restore(const std::string& run_dir, const std::string& file, 
   // The copy is one transaction: when it fails the data in use is untouched; only data that arrived but
   // proves unsound has to be put back from the copy kept aside.
   const bool copied = store::copy_database(source, current, error);
-  // A copy from before the delivery journal gets it at once: the passes that follow need it.
+  // A copy from before the delivery journal or the settings table gets them at once: what follows needs them.
   const bool restored = copied && store::passes_integrity_check(current) && store::has_program_tables(current) &&
-                        store::ensure_delivery_journal(current);
+                        store::ensure_delivery_journal(current) && store::ensure_settings_table(current);
   bool old_data_in_place = !copied;
   if (copied && !restored) {
     store::DbConnection kept;

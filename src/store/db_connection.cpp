@@ -59,8 +59,8 @@ bool DbConnection::open_with_mode(const std::string& path, const std::string& pa
     ok = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr,
                       nullptr, nullptr) == SQLITE_OK;
   }
-  // A file from before the delivery journal (the shipped one, an old backup) gets it on its first opening.
-  if (ok && mode == Mode::existing) ok = ensure_delivery_journal(*this);
+  // A file from before the delivery journal or the settings table (an old backup) gets them on its first opening.
+  if (ok && mode == Mode::existing) ok = ensure_delivery_journal(*this) && ensure_settings_table(*this);
   if (!ok) {
     remember_error();
     sqlite3_close(db_);

@@ -70,6 +70,11 @@ bool ensure_delivery_journal(DbConnection& db) {
   return false;
 }
 
+bool ensure_settings_table(DbConnection& db) {
+  if (db.execute("SELECT 名称, 值 FROM 设置表 LIMIT 1")) return true;
+  return db.execute("CREATE TABLE IF NOT EXISTS 设置表 (名称 TEXT PRIMARY KEY, 值 TEXT)");
+}
+
 bool create_schema(DbConnection& db) {
   static const char* const statements[] = {
       // Account names match the way operators expect: without regard to ASCII case.

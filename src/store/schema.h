@@ -23,6 +23,9 @@ bool has_program_tables(DbConnection& db);
 // sale is recorded, "已取消" when nothing was shipped; 进度 how far it got ("已预留", "发货已提交", "待发消息",
 // "消息已发送") and 消息失败次数 the failed tries in a row of a message owed.
 bool ensure_delivery_journal(DbConnection& db);
+// Adds the settings table (设置表: 名称, 值) to a database that lacks it (the shipped file, older copies); true when
+// it is there afterwards. It holds the operator's secrets (the SMTP password), which never stand in a plain file.
+bool ensure_settings_table(DbConnection& db);
 // Creates the five tables and their indexes in an empty database.
 bool create_schema(DbConnection& db);
 // Creates the schema and the default account: the database the program ships with.

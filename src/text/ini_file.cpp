@@ -139,6 +139,14 @@ std::string replace_ini_section(std::string_view text, std::string_view section,
   return out;
 }
 
+bool write_ini_section(const std::filesystem::path& file, std::string_view section,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string text;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !read_file_whole(file, text)) return false;
+  return write_file_whole(file, replace_ini_section(text, section, values));
+}
+
 bool write_file_whole(const std::filesystem::path& file, std::string_view text) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);

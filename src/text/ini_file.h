@@ -50,6 +50,12 @@ IniFile read_ini_file(const std::filesystem::path& file);
 std::string replace_ini_section(std::string_view text, std::string_view section,
                                 const std::vector<std::pair<std::string, std::string>>& values);
 
+// Replaces the section in the file (see replace_ini_section), the file replaced whole. A file that is there but
+// cannot be read is left as it is, since its other sections would be lost: false then, and when it cannot be
+// written.
+bool write_ini_section(const std::filesystem::path& file, std::string_view section,
+                       const std::vector<std::pair<std::string, std::string>>& values);
+
 // Makes `text` the file's content: written to a temporary file beside it, flushed, then renamed over it.
 // Creates the folder. False, with the file as it was, when any step fails.
 bool write_file_whole(const std::filesystem::path& file, std::string_view text);

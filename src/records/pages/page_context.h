@@ -14,6 +14,10 @@
 #include "text/timing.h"
 #include "ui/dialogs.h"
 
+namespace varnel::alerts {
+class AlertDispatcher;
+}
+
 namespace varnel::records {
 
 struct PageContext {
@@ -36,6 +40,8 @@ struct PageContext {
   const im::CancelToken* waits = nullptr;
   // Below this many unused keys an item is low on stock (0: never), as the shop's health counts it.
   std::function<int()> low_stock_threshold = [] { return 0; };
+  // Where alerts go out (none: saved settings apply from the next start, and no test can be sent).
+  alerts::AlertDispatcher* alerts = nullptr;
 };
 
 }  // namespace varnel::records

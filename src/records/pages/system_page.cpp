@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "records/pages/accounts_panel.h"
+#include "records/pages/alert_settings_panel.h"
 #include "records/pages/backup_panel.h"
 #include "records/pages/delivery_settings_panel.h"
 #include "ui_system_page.h"
@@ -36,6 +37,8 @@ SystemPage::SystemPage(PageContext& context, QWidget* parent)
   ui_->系统管理高级选择夹->addTab(new BackupPanel(context_), QStringLiteral("数据备份"));
   delivery_settings_ = new DeliverySettingsPanel(context_);
   ui_->系统管理高级选择夹->addTab(delivery_settings_, QStringLiteral("发货设置"));
+  alert_settings_ = new AlertSettingsPanel(context_);
+  ui_->系统管理高级选择夹->addTab(alert_settings_, QStringLiteral("提醒设置"));
   connect(ui_->系统管理高级选择夹, &QTabWidget::currentChanged, this, &SystemPage::inner_tab_changed);
   connect(ui_->旺旺消息添加按钮, &QPushButton::clicked, this, [this] {
     append_to_preview(ui_->旺旺消息编辑框->toPlainText().toStdString());
@@ -61,6 +64,7 @@ void SystemPage::entered() {
   ui_->旺旺消息预览编辑框->setPlainText(QString::fromStdString(preview_));
   ui_->评价消息编辑框->setPlainText(QString::fromStdString(box_text(context_.state.rating_text())));
   delivery_settings_->load();
+  alert_settings_->load();
 }
 
 void SystemPage::inner_tab_changed(int index) {

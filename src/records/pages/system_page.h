@@ -1,7 +1,7 @@
 #pragma once
 // The system management page: its inner tabs for the message template ("旺旺消息"), the rating text
-// ("评价"), the operator's account ("系统帐号管理"), the backups of the database ("数据备份") and the
-// delivery cadence ("发货设置").
+// ("评价"), the operator's account ("系统帐号管理"), the backups of the database ("数据备份"), the
+// delivery cadence ("发货设置") and where alerts go ("提醒设置").
 
 #include <memory>
 #include <string>
@@ -17,6 +17,7 @@ class SystemPage;
 namespace varnel::records {
 
 class AccountsPanel;
+class AlertSettingsPanel;
 class DeliverySettingsPanel;
 
 class SystemPage : public Page {
@@ -37,6 +38,7 @@ class SystemPage : public Page {
   std::unique_ptr<Ui::SystemPage> ui_;
   AccountsPanel* accounts_ = nullptr;
   DeliverySettingsPanel* delivery_settings_ = nullptr;
+  AlertSettingsPanel* alert_settings_ = nullptr;
   // The template being built: the preview box is read-only and shows exactly this text.
   std::string preview_;
 };
