@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "alerts/alert_dispatcher.h"
+#include "alerts/alert_settings.h"
 #include "app/button_skin.h"
 #include "app/delivery_controls.h"
 #include "app/im_init_controller.h"
@@ -19,6 +21,7 @@
 #include "records/pages/sales_page.h"
 #include "records/pages/system_page.h"
 #include "records/templates.h"
+#include "store/db_settings.h"
 #include "store/schema.h"
 #include "ui/list_view.h"
 #include "ui_main_window.h"
@@ -122,15 +125,30 @@ void MainWindow::watch_shop_health() {
   auto* tray = new ShopTray(this);
   connect(delivery_.get(), &DeliveryControls::running_changed, status, &ShopStatusView::refresh);
   engine.health().set_sink([this, status, tray](const delivery::HealthEvent& event) {
-    // Often from a pass's thread: the window shows it on its own.
+    // Often from a pass's thread: the window shows it on its own, and names the shop as it is logged in now.
     QMetaObject::invokeMethod(
         this,
-        [status, tray, event] {
+        [this, status, tray, event] {
           status->refresh();
           tray->tell(event);
+          if (alerts_ && event.began)
+            alerts_->post({delivery::health_state_name(event.state), event.text,
+                           alerts::iso_local_time(std::chrono::system_clock::now()), context_.market_session.account});
         },
         Qt::QueuedConnection);
   });
+}
+
+void MainWindow::start_alerts() {
+  const alerts::LoadedAlertSettings loaded = alerts::load_alert_settings(delivery::settings_file(context_.run_dir));
+  if (!loaded.error.empty()) context_.log.sink()(loaded.error);
+  delivery_->engine().set_low_stock_threshold(loaded.settings.low_stock);
+  alerts_ = std::make_unique<alerts::AlertDispatcher>(
+      loaded.settings, store::read_setting(main_db_, alerts::kSmtpPasswordSetting).value_or(""), context_.log.sink());
+  page_context_.alerts = alerts_.get();
+  page_context_.alert_settings_saved = [this](const alerts::AlertSettings& settings) {
+    delivery_->engine().set_low_stock_threshold(settings.low_stock);
+  };
 }
 
 bool MainWindow::start() {
@@ -145,6 +163,7 @@ bool MainWindow::start() {
     context_.log.sink()(settings.error);
   if (main_db_.open(context_.database_path(), store::kDatabasePassword)) {
     main_rs_.attach(main_db_);
+    start_alerts();
     return true;
   }
   context_.dialogs.report(this, "数据库打开出错!");
@@ -182,6 +201,9 @@ void MainWindow::run_exit_sequence() {
   window_waits_.cancel();
   // Delivery stops first: no pass may be left using the database, the IM client or the session.
   delivery_->shutdown();
+  // Alerts still waiting are dropped; a try under way is cut short.
+  alerts_.reset();
+  page_context_.alerts = nullptr;
   market_area_->logout_if_logged_in();
   main_rs_.close();
   main_db_.close();

@@ -22,6 +22,10 @@ namespace varnel::records {
 class Page;
 }
 
+namespace varnel::alerts {
+class AlertDispatcher;
+}
+
 namespace varnel::app {
 
 // Asked when the operator logs out of the marketplace while delivery runs.
@@ -53,6 +57,8 @@ class MainWindow : public QWidget {
   void host_page(int index, records::Page* page, const QString& caption);
   // The home page's status line, the tray and the alerts hear of every health state.
   void watch_shop_health();
+  // The [alerts] settings and the SMTP password in force: alerts go out, the low-stock threshold counts.
+  void start_alerts();
   void page_changed(int index);
   bool logged_in_to_market() const;
   void run_exit_sequence();
@@ -68,6 +74,7 @@ class MainWindow : public QWidget {
   MarketLoginArea* market_area_ = nullptr;
   ImInitController* im_init_ = nullptr;
   std::unique_ptr<DeliveryControls> delivery_;
+  std::unique_ptr<alerts::AlertDispatcher> alerts_;
   bool exited_ = false;
 };
 

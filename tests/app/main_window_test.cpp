@@ -13,6 +13,7 @@
 #include "app/delivery_controls.h"
 #include "app/log_file.h"
 #include "app_fixture.h"
+#include "market/raw_server.h"
 #include "text/encoding.h"
 
 using namespace varnel;
@@ -95,6 +96,35 @@ TEST_F(MainWindowTest, TheHomePageShowsTheShopsStatusAndItsWorstHealthState) {
   shop.end(delivery::HealthState::low_stock, "月卡", "店铺提醒--月卡--库存已补充到9个");
   QTRY_VERIFY(health->text().isEmpty());
   EXPECT_NE(program_->context().log.text().find("店铺提醒--月卡--库存已补充到9个"), std::string::npos);
+}
+
+// A health state that begins goes out once through the webhook of [alerts], with the shop and the line; its
+// end and a second beginning while it is open send nothing.
+TEST_F(MainWindowTest, AHealthStateThatBeginsGoesOutOnceThroughTheWebhook) {
+  varnel::testing::RawServer receiver([](const std::string&, int) {
+    return varnel::testing::RawServer::Answer{varnel::testing::RawServer::reply("ok")};
+  });
+  std::filesystem::create_directories(run_dir_.path() / "data");
+  std::ofstream(run_dir_.path() / "data" / "settings.ini")
+      << "[alerts]\nwebhook_url = http://127.0.0.1:" << receiver.port() << "/hook\nlow_stock = 3\n";
+  app::MainWindow* w = open_main_window();
+  EXPECT_EQ(w->delivery().engine().low_stock_threshold(), 3);
+  program_->context().market_session.account = "瓦尼尔数码专营店";
+  delivery::ShopHealth& shop = w->delivery().engine().health();
+  shop.begin(delivery::HealthState::session_lost, {}, "店铺提醒--淘宝登陆可能已失效");
+  shop.begin(delivery::HealthState::session_lost, {}, "店铺提醒--淘宝登陆可能已失效");
+  shop.end(delivery::HealthState::session_lost, {}, "店铺提醒--已卖出的宝贝页面恢复正常");
+  QTRY_COMPARE(receiver.requests().size(), size_t{1});
+  QTest::qWait(300);
+  ASSERT_EQ(receiver.requests().size(), 1u);
+  const std::string request = receiver.requests().front();
+  EXPECT_TRUE(request.starts_with("POST /hook HTTP/1.1\r\n")) << request;
+  EXPECT_NE(
+      request.find("\r\n\r\n{\"event\": \"session_lost\", \"text\": \"店铺提醒--淘宝登陆可能已失效\", \"time\": \""),
+      std::string::npos)
+      << request;
+  EXPECT_TRUE(request.ends_with("\"shop\": \"瓦尼尔数码专营店\"}")) << request;
+  program_->context().market_session.account.clear();
 }
 
 // The hosted pages hear when their tab shows.

@@ -57,7 +57,6 @@ AlertSettingsPanel::AlertSettingsPanel(PageContext& context, QWidget* parent)
   low_stock_->setSuffix(QStringLiteral(" 个"));
   low_stock_->setSpecialValueText(QStringLiteral("0 (不提醒)"));
   test_button_->setObjectName(QStringLiteral("提醒设置测试按钮"));
-  test_button_->setEnabled(context_.alerts != nullptr);
   test_result_->setObjectName(QStringLiteral("提醒设置测试结果标签"));
   test_result_->setWordWrap(true);
   status_->setObjectName(QStringLiteral("提醒设置提示标签"));
@@ -104,6 +103,8 @@ void AlertSettingsPanel::load() {
   const bool stored = !store::read_setting(context_.db, alerts::kSmtpPasswordSetting).value_or("").empty();
   smtp_password_->clear();
   smtp_password_->setPlaceholderText(stored ? QString::fromUtf8(kSavedPassword) : QString());
+  // The program starts its dispatcher once the database is open, after the pages were built.
+  test_button_->setEnabled(context_.alerts != nullptr);
 }
 
 void AlertSettingsPanel::show_settings(const alerts::AlertSettings& settings) {
@@ -143,6 +144,7 @@ void AlertSettingsPanel::save() {
   if (context_.alerts)
     context_.alerts->set_settings(settings,
                                   store::read_setting(context_.db, alerts::kSmtpPasswordSetting).value_or(""));
+  if (context_.alert_settings_saved) context_.alert_settings_saved(settings);
   load();
   context_.dialogs.report(this, "保存成功!");
   // The addresses stay out of the log: a webhook address carries its robot's token.

@@ -16,7 +16,8 @@
 
 namespace varnel::alerts {
 class AlertDispatcher;
-}
+struct AlertSettings;
+}  // namespace varnel::alerts
 
 namespace varnel::records {
 
@@ -42,6 +43,8 @@ struct PageContext {
   std::function<int()> low_stock_threshold = [] { return 0; };
   // Where alerts go out (none: saved settings apply from the next start, and no test can be sent).
   alerts::AlertDispatcher* alerts = nullptr;
+  // Told of [alerts] settings just saved (their low-stock threshold counts at once).
+  std::function<void(const alerts::AlertSettings&)> alert_settings_saved = {};
 };
 
 }  // namespace varnel::records
