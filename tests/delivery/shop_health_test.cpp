@@ -1,7 +1,12 @@
 // The shop's health as the passes see it: each state begins once and ends once, whatever the number of passes.
 
+#include <chrono>
+#include <thread>
+
+#include "alerts/alert_dispatcher.h"
 #include "delivery/shop_health.h"
 #include "delivery_fixture.h"
+#include "market/raw_server.h"
 
 namespace varnel::testing {
 namespace {
@@ -39,12 +44,21 @@ class ShopHealthTest : public DeliveryTest {
     engine->delivery_pass(PassMode::queue);
   }
 
- private:
   std::mutex events_mutex_;
   std::vector<std::string> events_;
 };
 
 TEST_F(ShopHealthTest, ALostSessionIsToldOnceAfterThreeDetectionsAndOnceWhenItComesBack) {
+  // The beginnings go out through a webhook, as the program sends them.
+  RawServer receiver([](const std::string&, int) { return RawServer::Answer{RawServer::reply("ok")}; });
+  alerts::AlertSettings settings;
+  settings.webhook_url = "http://127.0.0.1:" + std::to_string(receiver.port()) + "/hook";
+  alerts::AlertDispatcher dispatcher(settings, "", [](const std::string&) {});
+  engine->health().set_sink([&](const HealthEvent& e) {
+    std::lock_guard lock(events_mutex_);
+    events_.push_back(std::string(delivery::health_state_name(e.state)) + (e.began ? " began" : " ended"));
+    if (e.began) dispatcher.post({delivery::health_state_name(e.state), e.text, "2026-12-13T08:00:00+08:00", "shop"});
+  });
   enable();
   engine->detection_pass();
   ASSERT_TRUE(engine->last_detection()->page_recognised);
@@ -67,6 +81,14 @@ TEST_F(ShopHealthTest, ALostSessionIsToldOnceAfterThreeDetectionsAndOnceWhenItCo
                                    "店铺提醒--已卖出的宝贝页面恢复正常"}));
   EXPECT_EQ(engine->last_detection()->paid, 1);
   EXPECT_FALSE(engine->health().worst());
+  for (int wait = 0; wait < 100 && receiver.requests().empty(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(receiver.requests().size(), 1u);
+  EXPECT_TRUE(receiver.requests()[0].ends_with(
+      "{\"event\": \"session_lost\", \"text\": "
+      "\"店铺提醒--连续3次未能读到已卖出的宝贝页面,淘宝登陆可能已失效,请重新登陆淘宝!\", "
+      "\"time\": \"2026-12-13T08:00:00+08:00\", \"shop\": \"shop\"}"));
 }
 
 TEST_F(ShopHealthTest, LowStockIsToldOncePerCrossingAndAgainAfterARefill) {
