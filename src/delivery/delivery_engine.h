@@ -157,6 +157,8 @@ class DeliveryEngine {
   void pause_after_fault(const std::string& reason);
   // The IM windows are gone: delivery pauses until they are initialised again.
   void note_im_gone();
+  // The IM client closed while there was nothing to send: told now rather than at the next order.
+  bool im_gone_while_idle(PassMode mode);
   // The shop's health as the passes see it (under delivery_lock).
   void note_sold_items_page(bool recognised, int paid);
   void note_delivered(const std::string& item_name);

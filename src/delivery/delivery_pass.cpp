@@ -18,7 +18,7 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
   bool queue_emptied = false;
   {
     std::lock_guard lock(state_.delivery_lock);
-    if (state_.delivery_enabled && im_ready()) {
+    if (state_.delivery_enabled && im_ready() && !im_gone_while_idle(mode)) {
       pass_timing_ = timing;
       recheck_low_stock();
       const std::optional<OrderRow> head = queue_.front();

@@ -10,11 +10,13 @@ namespace {
 bool send_windows_alive(const BuyerChat& chat) {
   return im::windows_alive(chat.ws, {chat.im.chat_input, chat.im.send_pane});
 }
-bool all_windows_alive(const BuyerChat& chat) {
-  return im::windows_alive(chat.ws, {chat.im.toolbar, chat.im.chat_input, chat.im.send_pane});
-}
+bool all_windows_alive(const BuyerChat& chat) { return im_windows_alive(chat.ws, chat.im); }
 
 }  // namespace
+
+bool im_windows_alive(im::WindowSystem& ws, const im::ImWindows& im) {
+  return im::windows_alive(ws, {im.toolbar, im.chat_input, im.send_pane});
+}
 
 ChatResult open_chat(const BuyerChat& chat, const std::string& buyer_nick) {
   if (im::open_buyer_chat(chat.ws, chat.im, buyer_nick, chat.timing, chat.waits) ==

@@ -26,6 +26,8 @@ struct BuyerChat {
   const im::CancelToken& waits;
 };
 
+// Whether every IM window the initialisation found is still there.
+bool im_windows_alive(im::WindowSystem& ws, const im::ImWindows& im);
 // Opens the buyer's chat (two waits of chat_open_wait_ms) and checks that every IM window is still there.
 ChatResult open_chat(const BuyerChat& chat, const std::string& buyer_nick);
 // Sends the text into the chat in front, and tells whether the windows outlived the send.

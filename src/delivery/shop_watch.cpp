@@ -5,6 +5,7 @@
 
 #include "delivery/delivery_engine.h"
 #include "delivery/delivery_log.h"
+#include "delivery/key_message.h"
 
 namespace varnel::delivery {
 
@@ -64,6 +65,13 @@ void DeliveryEngine::note_im_gone() {
   health_.begin(HealthState::im_closed, {}, log_line::im_gone());
   // Paused, but the worse state says so already.
   pause_after_fault({});
+}
+
+bool DeliveryEngine::im_gone_while_idle(PassMode mode) {
+  if (im_windows_alive(ws_, im())) return false;
+  log_(log_line::im_closed(mode));
+  note_im_gone();
+  return true;
 }
 
 }  // namespace varnel::delivery

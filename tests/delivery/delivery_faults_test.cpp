@@ -252,12 +252,16 @@ INSTANTIATE_TEST_SUITE_P(BothModes, RefusedConsignment, ::testing::Values(PassMo
 TEST_F(FaultTest, AMessageThatCannotBePostedAfterTheConsignmentIsStillASale) {
   struct Case {
     const char* name;
-    bool (*when)(const WsCall&, const im::ImWindows&);  // the chat window closes right after this call
+    std::function<bool(const WsCall&, const im::ImWindows&)> when;  // the chat window closes right after this call
   };
+  int send_pane_looks = 0;
   const Case cases[] = {
-      // The check before consigning was the last look at the send pane.
+      // The check before consigning was the last look at the send pane (the first is the pass's look that the
+      // IM client is there at all).
       {"closed before the send",
-       [](const WsCall& c, const im::ImWindows& w) { return c.kind == WsCall::is_window && c.window == w.send_pane; }},
+       [&](const WsCall& c, const im::ImWindows& w) {
+         return c.kind == WsCall::is_window && c.window == w.send_pane && ++send_pane_looks == 2;
+       }},
       {"closed while the text is put in",
        [](const WsCall& c, const im::ImWindows& w) { return c.kind == WsCall::set_text && c.window == w.chat_input; }},
   };

@@ -127,6 +127,20 @@ TEST_F(ShopHealthTest, AnOrderWaitingForAnItemWithoutKeysNamesTheOrderAndZeroSwi
   EXPECT_EQ(events(), (Lines{"low_stock began", "low_stock ended"}));
 }
 
+// Closed while nothing waited: the next delivery pass notices, pauses delivery and tells, without an order.
+TEST_F(ShopHealthTest, AnImClientClosedWhileIdleIsToldAtTheNextPass) {
+  enable();
+  engine->delivery_pass(PassMode::queue);
+  client.close_chat_window(chat.chat);
+  engine->delivery_pass(PassMode::queue);
+  engine->delivery_pass(PassMode::queue);
+  EXPECT_EQ(log(), (Lines{"发送卡密--旺旺窗口已关闭,请重新初始化旺旺!已暂停自动发货!",
+                          "店铺提醒--旺旺窗口已关闭,请打开旺旺并重新初始化!"}));
+  EXPECT_FALSE(state.delivery_enabled);
+  EXPECT_EQ(paused_calls, 1);
+  EXPECT_EQ(events(), (Lines{"im_closed began"}));
+}
+
 TEST_F(ShopHealthTest, TheImClientGoneEndsWithItsInitialisationAndASelfPauseWithTheNextStart) {
   engine->health().begin(HealthState::delivery_paused, {}, "店铺提醒--paused");
   engine->health().begin(HealthState::im_closed, {}, "店铺提醒--gone");
