@@ -1,5 +1,6 @@
 #include "app/shop_status_view.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <cstdio>
@@ -40,7 +41,7 @@ std::string health_summary(const delivery::OpenHealthState& state) {
     case delivery::HealthState::session_lost:
       return "淘宝登陆可能已失效,请重新登陆";
     case delivery::HealthState::message_owed:
-      return "订单" + state.subject + "的卡密待手工发送";
+      return "有卡密消息待手工发送";
     case delivery::HealthState::low_stock:
       return state.subject + " 库存不足";
   }
@@ -60,10 +61,12 @@ void ShopStatusView::refresh() {
   if (running != follow_.isActive()) running ? follow_.start() : follow_.stop();
   set_if_changed(status_label_, status_text(engine_, running));
   const std::optional<delivery::OpenHealthState> worst = engine_.health().worst();
-  if (worst)
-    set_if_changed(health_label_, health_summary(*worst), worst->text);
-  else
-    set_if_changed(health_label_, {});
+  if (!worst) return set_if_changed(health_label_, {});
+  // A long item name gives way in the middle, so the end still says what is wrong.
+  const QString summary =
+      QFontMetrics(health_label_->font())
+          .elidedText(QString::fromStdString(health_summary(*worst)), Qt::ElideMiddle, health_label_->width());
+  set_if_changed(health_label_, summary.toStdString(), worst->text);
 }
 
 }  // namespace varnel::app

@@ -95,6 +95,12 @@ TEST_F(MainWindowTest, TheHomePageShowsTheShopsStatusAndItsWorstHealthState) {
   QTRY_COMPARE(health->text(), QStringLiteral("月卡 库存不足"));
   shop.end(delivery::HealthState::low_stock, "月卡", "店铺提醒--月卡--库存已补充到9个");
   QTRY_VERIFY(health->text().isEmpty());
+  // A long item name gives way in the middle.
+  const std::string long_item = "腾讯视频VIP会员年卡超级影视会员十二个月官方直充自动到账";
+  shop.begin(delivery::HealthState::low_stock, long_item, "店铺提醒--" + long_item + "--库存只剩1个");
+  QTRY_VERIFY(health->text().endsWith(QStringLiteral("库存不足")));
+  EXPECT_TRUE(health->text().startsWith(QStringLiteral("腾讯视频")));
+  EXPECT_LE(QFontMetrics(health->font()).horizontalAdvance(health->text()), health->width());
   EXPECT_NE(program_->context().log.text().find("店铺提醒--月卡--库存已补充到9个"), std::string::npos);
 }
 
