@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "app/delivery_controls.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/program.h"
@@ -20,15 +21,6 @@ constexpr qint64 kTickMs = 5;
 void say(const std::string& line) {
   std::fprintf(stdout, "%s\n", line.c_str());
   std::fflush(stdout);
-}
-
-bool is_delivery_success(const std::string& line) {
-  const std::string separator = "   ：   ";
-  size_t at = line.find(separator);
-  if (at == std::string::npos) return false;
-  const std::string text = line.substr(at + separator.size());
-  const bool delivery = text.rfind("发送卡密--", 0) == 0 || text.rfind("重发送卡密--", 0) == 0;
-  return delivery && text.size() > 8 && text.compare(text.size() - 8, 8, "--成功") == 0;
 }
 
 template <typename T>
@@ -46,11 +38,7 @@ Autopilot::Autopilot(Program& program, Credentials operator_login, Credentials m
       timeout_s_(timeout_s) {}
 
 void Autopilot::start() {
-  program_.context().log.set_mirror([this](const std::string& line) {
-    say(line);
-    QMetaObject::invokeMethod(
-        this, [this, line] { line_logged(line); }, Qt::QueuedConnection);
-  });
+  program_.context().log.set_mirror([](const std::string& line) { say(line); });
   timeout_.setSingleShot(true);
   connect(&timeout_, &QTimer::timeout, this, [this] {
     fail("timed out after " + std::to_string(timeout_s_) + " s with " + std::to_string(delivered_) + " of " +
@@ -78,6 +66,10 @@ void Autopilot::log_in() {
   if (!fill_in(login, "启_帐号编辑框", "启_密码编辑框", operator_login_)) return fail("no login window");
   click(login, "启_登陆按钮");
   if (!program_.main_window() || !program_.main_window()->isVisible()) return fail("the operator login failed");
+  program_.main_window()->delivery().engine().set_on_delivered([this](const std::string&) {
+    // From a pass's thread.
+    QMetaObject::invokeMethod(this, &Autopilot::order_delivered, Qt::QueuedConnection);
+  });
   QTimer::singleShot(kStepMs, this, &Autopilot::log_in_to_market);
 }
 
@@ -107,8 +99,8 @@ void Autopilot::initialise_im_and_start() {
   tick_.start();
 }
 
-void Autopilot::line_logged(const std::string& line) {
-  if (finishing_ || !is_delivery_success(line)) return;
+void Autopilot::order_delivered() {
+  if (finishing_) return;
   if (++delivered_ >= orders_) {
     finishing_ = true;
     QTimer::singleShot(0, this, &Autopilot::finish_run);

@@ -30,7 +30,7 @@ class Autopilot : public QObject {
   void log_in();
   void log_in_to_market();
   void initialise_im_and_start();
-  void line_logged(const std::string& line);
+  void order_delivered();
   void finish_run();
   void fail(const std::string& why);
   void click(QWidget* window, const char* name);

@@ -123,7 +123,7 @@ void DeliveryControls::toggle() {
 }
 
 void DeliveryControls::pause_if_running() {
-  if (controls_.start_button->text() == QString::fromUtf8(kPauseCaption)) toggle();
+  if (context_.state.running) toggle();
 }
 
 void DeliveryControls::show_state(bool running) {

@@ -23,7 +23,6 @@ void Program::open_main_window(const QString& account) {
   main_->show();
   main_->start();
   context_.log.log(context_.state.operator_account + "   登陆成功！");
-  emit main_window_opened();
 }
 
 }  // namespace varnel::app

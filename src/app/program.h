@@ -25,9 +25,6 @@ class Program : public QObject {
   LoginWindow* login_window() { return login_.get(); }
   MainWindow* main_window() { return main_.get(); }
 
- signals:
-  void main_window_opened();
-
  private:
   void open_main_window(const QString& account);
 

@@ -81,6 +81,11 @@ void DeliveryEngine::set_on_paused(std::function<void()> on_paused) {
   on_paused_ = std::move(on_paused);
 }
 
+void DeliveryEngine::set_on_delivered(std::function<void(const std::string&)> on_delivered) {
+  std::lock_guard lock(on_paused_mutex_);
+  on_delivered_ = std::move(on_delivered);
+}
+
 void DeliveryEngine::set_im(const im::ImWindows& windows) {
   {
     std::lock_guard lock(im_mutex_);

@@ -91,6 +91,8 @@ class DeliveryEngine {
   // Called (from a worker) when the engine itself paused delivery after a fault it cannot get past
   // (a sale that could not be recorded, the IM client gone); the app then shows the paused button.
   void set_on_paused(std::function<void()> on_paused);
+  // Called (from a worker) with each order delivered: shipped, its key recorded as sold, its message sent or owed.
+  void set_on_delivered(std::function<void(const std::string& order_number)> on_delivered);
 
   // The IM windows found by the last initialisation (window thread); read by the passes.
   void set_im(const im::ImWindows& windows);
@@ -161,7 +163,8 @@ class DeliveryEngine {
   bool im_gone_while_idle(PassMode mode);
   // The shop's health as the passes see it (under delivery_lock).
   void note_sold_items_page(bool recognised, int paid);
-  void note_delivered(const std::string& item_name);
+  // A delivered order: its item's stock is counted and whoever listens hears of it.
+  void note_delivered(const std::string& order_number, const std::string& item_name);
   void note_out_of_stock(const OrderRow& order);
   // Items refilled since they ran low are low no more.
   void recheck_low_stock();
@@ -178,6 +181,7 @@ class DeliveryEngine {
   im::ImWindows im_;
   std::mutex on_paused_mutex_;
   std::function<void()> on_paused_;
+  std::function<void(const std::string&)> on_delivered_;  // under on_paused_mutex_
   std::atomic<bool> exiting_{false};
   im::CancelToken waits_;  // the waits of this engine's passes
 

@@ -108,7 +108,7 @@ void DeliveryEngine::work_queue_head() {
       queue_.pop_front();
       log_(result.message_sent ? log_line::delivered(PassMode::queue, head->order_number)
                                : log_line::message_unsent(PassMode::queue, head->order_number, head->buyer_nick));
-      note_delivered(head->item_name);
+      note_delivered(head->order_number, head->item_name);
       break;
     case DeliveryOutcome::no_stock:
       queue_.pop_front();
@@ -146,7 +146,7 @@ void DeliveryEngine::resend(const OrderRow& order) {
       retry_list_.pop_front();
       log_(result.message_sent ? log_line::delivered(PassMode::resend, order.order_number)
                                : log_line::message_unsent(PassMode::resend, order.order_number, order.buyer_nick));
-      note_delivered(order.item_name);
+      note_delivered(order.order_number, order.item_name);
       break;
     case DeliveryOutcome::no_stock:
       retry_list_.pop_front();

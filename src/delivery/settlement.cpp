@@ -29,6 +29,7 @@ bool DeliveryEngine::settle_open_deliveries() {
           retry_list_.remove(open.order_number);
           log_(result.message_sent ? log_line::delivered(PassMode::queue, open.order_number)
                                    : log_line::message_unsent(PassMode::queue, open.order_number, open.buyer_nick));
+          note_delivered(open.order_number, open.item_name);
         } else if (result.outcome == DeliveryOutcome::not_recorded) {
           log_(result.message_sent
                    ? log_line::not_recorded(PassMode::queue, open.order_number)

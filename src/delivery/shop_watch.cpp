@@ -28,7 +28,13 @@ std::optional<DetectionSummary> DeliveryEngine::last_detection() const {
   return last_detection_;
 }
 
-void DeliveryEngine::note_delivered(const std::string& item_name) {
+void DeliveryEngine::note_delivered(const std::string& order_number, const std::string& item_name) {
+  std::function<void(const std::string&)> on_delivered;
+  {
+    std::lock_guard lock(on_paused_mutex_);
+    on_delivered = on_delivered_;
+  }
+  if (on_delivered) on_delivered(order_number);
   const int threshold = low_stock_threshold_;
   if (threshold <= 0 || health_.is_open(HealthState::low_stock, item_name)) return;
   const std::optional<int> unused = store_.unused_keys(item_name);

@@ -84,10 +84,6 @@ std::optional<std::string> OperatorDialogs::choose_folder(QWidget* parent, const
 UnattendedDialogs::UnattendedDialogs(std::function<void(const std::string&)> on_report)
     : on_report_(std::move(on_report)) {}
 
-void UnattendedDialogs::set_on_report(std::function<void(const std::string&)> on_report) {
-  on_report_ = std::move(on_report);
-}
-
 void UnattendedDialogs::report(QWidget*, const std::string& text, const std::string& caption, BoxIcon) {
   std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);

@@ -60,7 +60,6 @@ class OperatorDialogs : public Dialogs {
 class UnattendedDialogs : public Dialogs {
  public:
   explicit UnattendedDialogs(std::function<void(const std::string& text)> on_report = {});
-  void set_on_report(std::function<void(const std::string& text)> on_report);
 
   void report(QWidget* parent, const std::string& text, const std::string& caption = kInfoCaption,
               BoxIcon icon = BoxIcon::none) override;
