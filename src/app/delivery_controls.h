@@ -37,9 +37,6 @@ class DeliveryControls : public QObject, public delivery::TimersPort {
   ~DeliveryControls() override;
 
   delivery::DeliveryEngine& engine() { return *engine_; }
-  // The IM windows the initialisation fills; handed to the engine after every initialisation.
-  im::ImWindows& im_windows() { return im_windows_; }
-  void im_initialised() { engine_->set_im(im_windows_); }
 
   void toggle();
   // The marketplace logout pauses delivery first.
@@ -62,7 +59,6 @@ class DeliveryControls : public QObject, public delivery::TimersPort {
 
   Controls controls_;
   ProgramContext& context_;
-  im::ImWindows im_windows_;
   std::array<QTimer, 3> timers_;
   QElapsedTimer clock_;
   bool shut_down_ = false;

@@ -9,14 +9,13 @@
 
 namespace varnel::app {
 
-ImInitController::ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, im::ImWindows& im,
+ImInitController::ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws,
                                    MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, std::string run_dir,
                                    QObject* parent)
     : QObject(parent),
       button_(button),
       status_label_(status_label),
       ws_(ws),
-      im_(im),
       market_user_(std::move(market_user)),
       log_(std::move(log)),
       dialogs_(dialogs),
@@ -38,8 +37,9 @@ void ImInitController::initialise_once() {
   // Read only past the login check, which searches nothing.
   const std::string picture = market_user.empty() ? std::string() : im::load_button_picture(run_dir_, log_);
   const auto outcome = im::initialise_im(
-      ws_, im_, market_user, log_, [this](im::ImInitOutcome o) { tell_operator(o); }, picture);
+      ws_, windows_, market_user, log_, [this](im::ImInitOutcome o) { tell_operator(o); }, picture);
   if (outcome == im::ImInitOutcome::failed) status_label_->setText("旺旺初始化-失败");
+  if (outcome != im::ImInitOutcome::not_logged_in) emit windows_found(windows_);
 }
 
 void ImInitController::tell_operator(im::ImInitOutcome outcome) {

@@ -25,14 +25,17 @@ class ImInitController : public QObject {
   // The marketplace account name the program is logged in with; empty when logged out.
   using MarketUserFn = std::function<std::string()>;
 
-  // `im` is filled on every run that passes the login check; `log` gets the operation log's lines. The
-  // button picture searched is the one of `run_dir` when it has one, read anew on every run.
-  ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, im::ImWindows& im,
-                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, std::string run_dir,
-                   QObject* parent = nullptr);
+  // `log` gets the operation log's lines. The button picture searched is the one of `run_dir` when it has
+  // one, read anew on every run.
+  ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, MarketUserFn market_user,
+                   im::LogFn log, ui::Dialogs& dialogs, std::string run_dir, QObject* parent = nullptr);
 
  public slots:
   void initialise();
+
+ signals:
+  // Every run that passes the login check replaces the windows, found or not, and says so once it is over.
+  void windows_found(const varnel::im::ImWindows& windows);
 
  private:
   void initialise_once();
@@ -41,7 +44,7 @@ class ImInitController : public QObject {
   QPushButton* button_;
   QLabel* status_label_;
   im::WindowSystem& ws_;
-  im::ImWindows& im_;
+  im::ImWindows windows_;
   MarketUserFn market_user_;
   im::LogFn log_;
   ui::Dialogs& dialogs_;

@@ -110,11 +110,10 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
       window_waits_, context_.dialogs, this);
   market_area_->set_login_hint(context_.market_login_hint);
   im_init_ = new ImInitController(
-      ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, delivery_->im_windows(),
-      [this] { return context_.market_session.account; }, context_.log.sink(), context_.dialogs, context_.run_dir,
-      this);
-  // Connected after the controller's own handler, so the engine gets the windows it has just found.
-  connect(ui_->初始化旺旺按钮, &QPushButton::clicked, this, [this] { delivery_->im_initialised(); });
+      ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, [this] { return context_.market_session.account; },
+      context_.log.sink(), context_.dialogs, context_.run_dir, this);
+  connect(im_init_, &ImInitController::windows_found, this,
+          [this](const im::ImWindows& windows) { delivery_->engine().set_im(windows); });
 }
 
 MainWindow::~MainWindow() { run_exit_sequence(); }

@@ -69,11 +69,14 @@ class ImInitControllerTest : public ::testing::Test {
     layout->addWidget(button_);
     layout->addWidget(label_);
     controller_ = new app::ImInitController(
-        button_, label_, desktop_, im_, [this] { return market_user_; },
+        button_, label_, desktop_, [this] { return market_user_; },
         [this](const std::string& line) {
           seen_.push_back("log " + line + " | label " + label_->text().toStdString());
         },
         dialogs_, dir_.str(), &window_);
+    // The windows each run announces, as the program hands them to the delivery engine.
+    QObject::connect(controller_, &app::ImInitController::windows_found,
+                     [this](const im::ImWindows& windows) { im_ = windows; });
     window_.show();
   }
 
