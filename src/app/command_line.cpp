@@ -35,6 +35,14 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
   bool import_options = false;  // any option that only the import takes
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+      continue;
+    }
+    if (a == "--version") {
+      cl.version = true;
+      continue;
+    }
     if (a == "--sandbox") {
       cl.sandbox = true;
       continue;

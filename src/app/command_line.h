@@ -50,7 +50,11 @@ struct CommandLine {
   std::optional<SalesExportRequest> export_sales;
   std::optional<ImportCommand> import;
   std::optional<std::string> backup_folder;  // back up the database into this folder and end, without windows
+  bool help = false;                         // --help, -h: what each mode does, and nothing else
+  bool version = false;                      // --version
 };
+
+inline constexpr const char* kVersion = "varnel 1.0";
 
 inline constexpr const char* kUsage =
     "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im] [--sandbox-own-button]\n"
@@ -62,7 +66,39 @@ inline constexpr const char* kUsage =
     "              [--buyer NICK | --order NUMBER]\n"
     "       varnel [--run-dir DIR] --import FILE --item NAME [--separator SEP]\n"
     "              [--skip-duplicates | --keep-duplicates]\n"
-    "       varnel [--run-dir DIR] --backup FOLDER\n";
+    "       varnel [--run-dir DIR] --backup FOLDER\n"
+    "       varnel --help | --version\n";
+
+inline constexpr const char* kHelp =
+    "Varnel automatic delivery: delivers the paid orders of a Taobao shop's card keys through AliWangwang.\n"
+    "\n"
+    "usage: varnel [--run-dir DIR]\n"
+    "  The program with its windows. DIR holds data/ (the encrypted database, settings.ini, endpoints.ini);\n"
+    "  by default the executable's folder.\n"
+    "\n"
+    "       varnel --sandbox [--sandbox-own-button] [--sandbox-paid N] [--sandbox-every SECONDS]\n"
+    "              [--sandbox-first-page N] [--sandbox-session-ends SECONDS]\n"
+    "  Against the simulated marketplace and IM client, in DIR/sandbox (seeded with demo data).\n"
+    "  --sandbox-im simulates only the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
+    "  [--market-login ACCOUNT:PASSWORD] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
+    "  are delivered, then exits (0, or 1 on time-out).\n"
+    "\n"
+    "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
+    "              [--buyer NICK | --order NUMBER]\n"
+    "  Writes the sales found to FILE (CSV), without a window.\n"
+    "\n"
+    "       varnel [--run-dir DIR] --import FILE --item NAME [--separator SEP]\n"
+    "              [--skip-duplicates | --keep-duplicates]\n"
+    "  Stores the card keys of FILE (GBK or UTF-8, one account SEP password a line) under NAME.\n"
+    "\n"
+    "       varnel [--run-dir DIR] --backup FOLDER\n"
+    "  Copies the database into FOLDER's folder of the day and records the backup.\n"
+    "\n"
+    "       varnel --help | --version\n"
+    "  This text, or the program's version.\n"
+    "\n"
+    "The commands without a window print the outcome on standard output, a failure on standard error, and\n"
+    "exit 0 on success, 1 on failure with nothing changed; a wrong argument exits 2.\n";
 
 // Parses the arguments after the program name; nothing on a bad argument, with `error` set.
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args, std::string& error);

@@ -10,12 +10,12 @@
 #include "app/chinese_qt.h"
 #include "app/command_line.h"
 #include "app/face_artwork.h"
+#include "app/headless_backup.h"
 #include "app/headless_export.h"
 #include "app/headless_import.h"
 #include "app/program.h"
 #include "app/run_dir_lock.h"
 #include "app/sandbox_mode.h"
-#include "records/backup_restore.h"
 #include "sandbox/market/market_sandbox.h"
 #include "ui/dialogs.h"
 #ifdef _WIN32
@@ -46,6 +46,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "varnel: %s\n%s", error.c_str(), varnel::app::kUsage);
     return 2;
   }
+  if (cl->help) {
+    std::printf("%s", varnel::app::kHelp);
+    return 0;
+  }
+  if (cl->version) {
+    std::printf("%s\n", varnel::app::kVersion);
+    return 0;
+  }
   if (cl->export_sales) {
     // No window: the export's outcome on standard output, a failure on standard error.
     QCoreApplication core(argc, argv);
@@ -57,19 +65,10 @@ int main(int argc, char** argv) {
     return varnel::app::run_headless_import(run_directory(*cl), *cl->import, std::cout, std::cerr);
   }
   if (cl->backup_folder) {
-    // A scheduled backup: the same copy and record as the system page's, with no window and no lock on the
-    // run directory (it only reads the database, so the program may be running on it meanwhile). The core
-    // application object tells the executable's folder, the run directory by default.
+    // The core application object tells the executable's folder, the run directory by default.
     QCoreApplication core(argc, argv);
-    const auto today = varnel::text::local_now();
-    const auto outcome = varnel::records::run_backup(run_directory(*cl), *cl->backup_folder, today);
-    if (outcome == varnel::records::BackupOutcome::done) {
-      std::printf("%s: %s\n", varnel::records::outcome_texts(outcome).box,
-                  varnel::records::backup_copy_path(*cl->backup_folder, today).c_str());
-      return 0;
-    }
-    std::fprintf(stderr, "varnel: %s\n", varnel::records::outcome_texts(outcome).box);
-    return 1;
+    return varnel::app::run_headless_backup(run_directory(*cl), *cl->backup_folder, varnel::text::local_now(),
+                                            std::cout, std::cerr);
   }
   QApplication app(argc, argv);
   app.setWindowIcon(varnel::app::program_icon());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/command_line.h"
 #include "records/backup_restore.h"
 #include "run_dir.h"
 #include "store/db_connection.h"
@@ -72,3 +73,15 @@ TEST(HeadlessBackup, NoDatabaseEndsWithStatusOneAndSaysWhy) {
 }
 
 }  // namespace
+
+// --help tells every mode, --version the version; both without a window, a database or a run directory.
+TEST(CommandLineModes, HelpAndVersionPrintAndEnd) {
+  const ProgramRun help = run_program({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* mode : {"--sandbox", "--autopilot", "--export-sales", "--import", "--backup", "--version"})
+    EXPECT_NE(help.output.find(mode), std::string::npos) << mode;
+  const ProgramRun version = run_program({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string(varnel::app::kVersion) + "\n");
+  EXPECT_EQ(run_program({"--no-such-option"}).status, 2);
+}
