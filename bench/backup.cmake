@@ -1,1 +1,0 @@
-varnel_bench(bench_backup SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_backup.cpp LIBS varnel_records)
