@@ -8,9 +8,9 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "app/face_artwork.h"
-#include "app/face_pictures.h"
-#include "app/window_face.h"
+#include "app/face/face_artwork.h"
+#include "app/face/face_pictures.h"
+#include "app/face/window_face.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/double_click_filter.h"
+#include "app/face/start_button_pictures.h"
 #include "app/program_context.h"
-#include "app/start_button_pictures.h"
 #include "ui/list_view.h"
 
 namespace varnel::app {

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "app/operator_login.h"
+#include "records/operator_login.h"
 #include "store/schema.h"
 #include "ui_login_window.h"
 
@@ -42,30 +42,30 @@ bool LoginWindow::open_database() {
   }
   login_rs_.attach(login_db_);
   // Once that password is changed the hint would mislead, and it would show a credential.
-  ui_->标签3->setVisible(check_operator_login(login_rs_, kDefaultAccount, store::kDefaultPassword) ==
-                         LoginCheck::accepted);
+  ui_->标签3->setVisible(records::check_operator_login(login_rs_, kDefaultAccount, store::kDefaultPassword) ==
+                         records::LoginCheck::accepted);
   return true;
 }
 
 void LoginWindow::operator_login() {
   const std::string account = ui_->启_帐号编辑框->text().toStdString();
   const std::string password = ui_->启_密码编辑框->text().toStdString();
-  switch (check_operator_login(login_rs_, account, password)) {
-    case LoginCheck::empty_account:
+  switch (records::check_operator_login(login_rs_, account, password)) {
+    case records::LoginCheck::empty_account:
       dialogs_.report(this, "帐号不能为空！");
       break;
-    case LoginCheck::empty_password:
+    case records::LoginCheck::empty_password:
       dialogs_.report(this, "密码不能为空！");
       break;
-    case LoginCheck::lookup_failed:
+    case records::LoginCheck::lookup_failed:
       break;
-    case LoginCheck::unknown_user:
+    case records::LoginCheck::unknown_user:
       dialogs_.report(this, "找不到该用户!");
       break;
-    case LoginCheck::wrong_password:
+    case records::LoginCheck::wrong_password:
       dialogs_.report(this, "密码错误！");
       break;
-    case LoginCheck::accepted:
+    case records::LoginCheck::accepted:
       emit operator_accepted(ui_->启_帐号编辑框->text());
       close();
       break;

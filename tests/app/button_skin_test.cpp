@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/button_skin.h"
-#include "app/song_font.h"
+#include "app/face/button_skin.h"
+#include "app/face/song_font.h"
 
 using namespace varnel;
 using app::Rgb;

@@ -120,9 +120,10 @@ TEST_F(MainWindowTest, AHealthStateThatBeginsGoesOutOnceThroughTheWebhook) {
   shop.begin(delivery::HealthState::session_lost, {}, "店铺提醒--淘宝登陆可能已失效");
   shop.begin(delivery::HealthState::session_lost, {}, "店铺提醒--淘宝登陆可能已失效");
   shop.end(delivery::HealthState::session_lost, {}, "店铺提醒--已卖出的宝贝页面恢复正常");
-  QTRY_COMPARE(receiver.requests().size(), size_t{1});
-  QTest::qWait(300);
-  ASSERT_EQ(receiver.requests().size(), 1u);
+  // Alerts go out in the order posted: the next state's alert comes right after every one told before it.
+  shop.begin(delivery::HealthState::im_closed, {}, "店铺提醒--旺旺窗口已关闭");
+  QTRY_COMPARE(receiver.requests().size(), size_t{2});
+  EXPECT_NE(receiver.requests()[1].find("\"event\": \"im_closed\""), std::string::npos);
   const std::string request = receiver.requests().front();
   EXPECT_TRUE(request.starts_with("POST /hook HTTP/1.1\r\n")) << request;
   EXPECT_NE(

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "app/argb.h"
-#include "app/button_skin.h"
 #include "app/chinese_qt.h"
-#include "app/face_artwork.h"
-#include "app/window_face.h"
+#include "app/face/argb.h"
+#include "app/face/button_skin.h"
+#include "app/face/face_artwork.h"
+#include "app/face/window_face.h"
 #include "app_fixture.h"
 #include "modal_window.h"
 #include "ui/dialogs.h"

@@ -81,10 +81,12 @@ TEST_F(ShopHealthTest, ALostSessionIsToldOnceAfterThreeDetectionsAndOnceWhenItCo
                                    "店铺提醒--已卖出的宝贝页面恢复正常"}));
   EXPECT_EQ(engine->last_detection()->paid, 1);
   EXPECT_FALSE(engine->health().worst());
-  for (int wait = 0; wait < 100 && receiver.requests().empty(); ++wait)
+  // Alerts go out in the order posted: one posted now arrives right after every alert posted before it.
+  dispatcher.post({"sentinel", "", "", ""});
+  for (int wait = 0; wait < 1500 && receiver.requests().size() < 2; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_EQ(receiver.requests().size(), 1u);
+  ASSERT_EQ(receiver.requests().size(), 2u);
+  EXPECT_NE(receiver.requests()[1].find("\"event\": \"sentinel\""), std::string::npos);
   EXPECT_TRUE(receiver.requests()[0].ends_with(
       "{\"event\": \"session_lost\", \"text\": "
       "\"店铺提醒--连续3次未能读到已卖出的宝贝页面,淘宝登陆可能已失效,请重新登陆淘宝!\", "

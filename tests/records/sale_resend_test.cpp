@@ -44,7 +44,7 @@ class SaleResendTest : public varnel::testing::SalesPageTest {
   // Presses "重新发送" and lets the window thread run until the send has told its outcome.
   std::vector<std::string> resend(QDialog* w) {
     QTest::mouseClick(resend_button(w), Qt::LeftButton);
-    for (int i = 0; i < 3000 && dialogs.boxes.empty(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.boxes.empty(); }, 30000));
     return dialogs.take();
   }
   std::vector<sandbox::TranscriptEntry> transcript() const {
@@ -144,7 +144,7 @@ TEST_F(SaleResendTest, WaitsForADeliveryPassWithoutHoldingUpTheWindow) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"重新发送卡密中,不能关闭!"}));
   pass.unlock();
-  for (int i = 0; i < 3000 && dialogs.boxes.empty(); ++i) QTest::qWait(10);
+  QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.empty(), 30000);
   EXPECT_EQ(dialogs.take(), (std::vector<std::string>{"重新发送卡密成功!"}));
   ASSERT_EQ(transcript().size(), 1u);
   EXPECT_EQ(transcript()[0].text, "感谢购买帐号:acc密码:pw祝您愉快");

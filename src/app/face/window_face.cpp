@@ -1,4 +1,4 @@
-#include "app/window_face.h"
+#include "app/face/window_face.h"
 
 #include <QFontMetrics>
 #include <QList>
@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/argb.h"
-#include "app/caption_button.h"
-#include "app/face_artwork.h"
-#include "app/song_font.h"
+#include "app/face/argb.h"
+#include "app/face/caption_button.h"
+#include "app/face/face_artwork.h"
+#include "app/face/song_font.h"
 
 namespace varnel::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/button_skin.h"
+#include "app/face/button_skin.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "app/song_font.h"
+#include "app/face/song_font.h"
 
 namespace varnel::app {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/face_artwork.h"
+#include "app/face/face_artwork.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
 #include <QList>
 
-#include "app/face_pictures.h"
+#include "app/face/face_pictures.h"
 
 namespace varnel::app {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <array>
 
-#include "app/argb.h"
+#include "app/face/argb.h"
 
 class QPushButton;
 

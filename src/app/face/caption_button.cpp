@@ -1,4 +1,4 @@
-#include "app/caption_button.h"
+#include "app/face/caption_button.h"
 
 #include <QEvent>
 #include <QPainter>

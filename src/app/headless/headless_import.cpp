@@ -1,4 +1,4 @@
-#include "app/headless_import.h"
+#include "app/headless/headless_import.h"
 
 #include "app/run_dir_lock.h"
 #include "records/card_key_import.h"

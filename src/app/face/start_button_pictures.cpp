@@ -1,4 +1,4 @@
-#include "app/start_button_pictures.h"
+#include "app/face/start_button_pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

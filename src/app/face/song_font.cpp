@@ -1,4 +1,4 @@
-#include "app/song_font.h"
+#include "app/face/song_font.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "app/operator_login.h"
+#include "records/operator_login.h"
 
 #include "store/db_recordset.h"
 #include "store/password_hash.h"
 
-namespace varnel::app {
+namespace varnel::records {
 
 LoginCheck check_operator_login(store::DbRecordset& rs, const std::string& account, const std::string& password) {
   if (account.empty()) return LoginCheck::empty_account;
@@ -22,4 +22,4 @@ LoginCheck check_operator_login(store::DbRecordset& rs, const std::string& accou
   return result;
 }
 
-}  // namespace varnel::app
+}  // namespace varnel::records

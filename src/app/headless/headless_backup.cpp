@@ -1,4 +1,4 @@
-#include "app/headless_backup.h"
+#include "app/headless/headless_backup.h"
 
 #include "records/backup_restore.h"
 

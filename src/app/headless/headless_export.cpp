@@ -1,4 +1,4 @@
-#include "app/headless_export.h"
+#include "app/headless/headless_export.h"
 
 #include <fstream>
 
