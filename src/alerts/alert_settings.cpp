@@ -1,7 +1,6 @@
 #include "alerts/alert_settings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -55,13 +54,6 @@ std::optional<WebhookFormat> format_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<int> low_stock_in(const std::string& text) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > kMaxLowStock) return std::nullopt;
-  return value;
-}
-
 struct TextKey {
   const char* key;
   std::string AlertSettings::*field;
@@ -82,7 +74,7 @@ int apply(const text::IniSection& values, AlertSettings& settings) {
       if (format) settings.webhook_format = *format;
       taken = format.has_value();
     } else if (key == kLowStockKey) {
-      const std::optional<int> low_stock = low_stock_in(value.value);
+      const std::optional<int> low_stock = text::ini_number(value.value, 0, kMaxLowStock);
       if (low_stock) settings.low_stock = *low_stock;
       taken = low_stock.has_value();
     }

@@ -1,6 +1,5 @@
 #include "delivery/delivery_settings.h"
 
-#include <charconv>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,13 +12,6 @@ namespace {
 constexpr const char* kSection = "delivery";
 constexpr const char* kOldestFirst = "oldest_first";
 
-std::optional<int> number_in(const std::string& text, int min, int max) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
-  return value;
-}
-
 // The first line whose key or value is wrong; 0 when every one is right.
 int apply(const text::IniSection& values, DeliverySettings& settings) {
   int bad_line = 0;
@@ -28,7 +20,7 @@ int apply(const text::IniSection& values, DeliverySettings& settings) {
   };
   for (const auto& [key, value] : values) {
     if (key == kOldestFirst) {
-      const std::optional<int> flag = number_in(value.value, 0, 1);
+      const std::optional<int> flag = text::ini_number(value.value, 0, 1);
       if (flag) settings.oldest_first = *flag == 1;
       if (!flag) wrong(value.line);
       continue;
@@ -37,7 +29,7 @@ int apply(const text::IniSection& values, DeliverySettings& settings) {
     for (const SettingRange& range : kSettingRanges) {
       if (key != range.key) continue;
       known = true;
-      const std::optional<int> number = number_in(value.value, range.min, range.max);
+      const std::optional<int> number = text::ini_number(value.value, range.min, range.max);
       if (number) settings.*(range.field) = *number;
       if (!number) wrong(value.line);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -96,6 +97,13 @@ bool read_file_whole(const std::filesystem::path& file, std::string& text) {
   // A read error looks like the end of the file: the size tells them apart.
   const auto size = std::filesystem::file_size(file, ec);
   return in && !ec && text.size() == size;
+}
+
+std::optional<int> ini_number(std::string_view value, int min, int max) {
+  int number = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (ec != std::errc() || end != value.data() + value.size() || number < min || number > max) return std::nullopt;
+  return number;
 }
 
 IniFile read_ini_file(const std::filesystem::path& file) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,9 @@ struct IniFile {
 };
 
 IniFile parse_ini(std::string_view text);
+
+// A value that is a whole decimal number from `min` to `max` and nothing else ("5", not " 5", "5x" or "5.0").
+std::optional<int> ini_number(std::string_view value, int min, int max);
 IniFile read_ini_file(const std::filesystem::path& file);
 
 // The text with the section's lines replaced by `values` (appended at the end when it is not there); every
