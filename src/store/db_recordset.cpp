@@ -10,7 +10,6 @@
 
 #include "store/db_bind.h"
 #include "store/db_connection.h"
-#include "store/statement_kind.h"
 
 namespace varnel::store {
 
@@ -51,7 +50,7 @@ bool DbRecordset::prepare_and_step(const std::string& sql, const DbParams& param
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(connection_->handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
           SQLITE_OK ||
-      !stmt || !bind_params(stmt, params)) {
+      !stmt || !sqlite3_stmt_readonly(stmt) || !bind_params(stmt, params)) {
     sqlite3_finalize(stmt);
     failed_ = true;
     return false;
@@ -76,20 +75,11 @@ bool DbRecordset::open_paged(const std::string& sql, const DbParams& params, std
   return true;
 }
 
-bool DbRecordset::open(const std::string& statement, const DbParams& params) {
+bool DbRecordset::open(const std::string& sql, const DbParams& params) {
   close();
   paging_keys_.clear();
-  affected_count_ = -1;
-  std::string sql(trim_statement(statement));
-  if (!is_selection(sql)) {
-    if (!connection_) return false;
-    int affected = -1;
-    bool ok = connection_->execute(sql, params, &affected);
-    affected_count_ = affected;
-    return ok && affected >= 0;
-  }
   if (!prepare_and_step(sql, params)) return false;
-  sql_ = std::move(sql);
+  sql_ = sql;
   params_ = params;
   current_page_ = has_row_ ? 1 : 0;
   return true;

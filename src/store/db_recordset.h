@@ -1,8 +1,6 @@
 #pragma once
 // One result of a selection over a DbConnection, read row by row or page by page. Never throws.
-//
-// `open` runs a selection as a result; any other statement is executed through the attached connection
-// and leaves the recordset closed, with `affected_count` telling how many rows it changed.
+// A statement that would write is refused unrun: changes go through the connection.
 
 #include <optional>
 #include <string>
@@ -60,8 +58,6 @@ class DbRecordset {
   // and failed() is set.
   int go_to_page(std::optional<int> page = std::nullopt);
 
-  int affected_count() const { return affected_count_; }
-
  private:
   struct PageIndex {
     std::string sql;
@@ -93,7 +89,6 @@ class DbRecordset {
   std::optional<int> count_;
   int page_size_ = 10;
   int current_page_ = 0;
-  int affected_count_ = -1;
 };
 
 }  // namespace varnel::store

@@ -26,20 +26,20 @@ class RecordsetTest : public StoreTest {
   DbRecordset rs_;
 };
 
-TEST_F(RecordsetTest, SelectionIsClassifiedByItsLeadingKeywordOnly) {
+TEST_F(RecordsetTest, ASelectionIsReadAndAStatementThatWritesIsRefusedUnrun) {
   ASSERT_TRUE(db_.execute("INSERT INTO 黑名单表 (黑名单) VALUES ('pinto')"));
   // A value containing "into" is still a selection.
   ASSERT_TRUE(rs_.open("select * from 黑名单表 where 黑名单='pinto'"));
   EXPECT_TRUE(rs_.is_open());
   EXPECT_EQ(rs_.record_count(), 1);
-  // Capitals and surrounding half- and full-width spaces.
-  ASSERT_TRUE(rs_.open(" \xE3\x80\x80SELECT * FROM 黑名单表\xE3\x80\x80 "));
+  for (const char* writes : {"delete from 黑名单表 where 黑名单='pinto'", "INSERT INTO 黑名单表 (黑名单) VALUES ('x')",
+                             "WITH t AS (SELECT 1) DELETE FROM 黑名单表"}) {
+    EXPECT_FALSE(rs_.open(writes)) << writes;
+    EXPECT_TRUE(rs_.failed()) << writes;
+    EXPECT_FALSE(rs_.is_open()) << writes;
+  }
+  ASSERT_TRUE(rs_.open("select * from 黑名单表"));
   EXPECT_EQ(rs_.record_count(), 1);
-  // Anything else runs through the connection and leaves the recordset closed.
-  ASSERT_TRUE(rs_.open("delete from 黑名单表 where 黑名单='pinto'"));
-  EXPECT_FALSE(rs_.is_open());
-  EXPECT_EQ(rs_.affected_count(), 1);
-  EXPECT_EQ(rs_.record_count(), 0);
 }
 
 TEST_F(RecordsetTest, EmptyAndFailedResults) {
