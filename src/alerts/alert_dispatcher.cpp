@@ -21,7 +21,7 @@ std::vector<Channel> configured_channels(const AlertSettings& settings) {
 
 const char* channel_name(Channel channel) { return channel == Channel::webhook ? "webhook" : "邮件"; }
 
-AlertDispatcher::AlertDispatcher(AlertSettings settings, std::string smtp_password, Log log, RetryPolicy policy)
+AlertDispatcher::AlertDispatcher(AlertSettings settings, std::string smtp_password, LogSink log, RetryPolicy policy)
     : log_(std::move(log)),
       policy_(std::move(policy)),
       config_{std::move(settings), std::move(smtp_password)},

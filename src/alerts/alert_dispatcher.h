@@ -20,6 +20,7 @@
 #include "alerts/alert.h"
 #include "alerts/alert_settings.h"
 #include "alerts/alert_transport.h"
+#include "base/log_sink.h"
 
 namespace varnel::alerts {
 
@@ -44,10 +45,9 @@ struct ChannelResult {
 
 class AlertDispatcher {
  public:
-  using Log = std::function<void(const std::string&)>;
   using TestDone = std::function<void(std::vector<ChannelResult>)>;
 
-  AlertDispatcher(AlertSettings settings, std::string smtp_password, Log log, RetryPolicy policy = {});
+  AlertDispatcher(AlertSettings settings, std::string smtp_password, LogSink log, RetryPolicy policy = {});
   // Takes no more alerts, ends the try at work early and joins the worker; alerts still waiting are dropped.
   ~AlertDispatcher();
   AlertDispatcher(const AlertDispatcher&) = delete;
@@ -76,7 +76,7 @@ class AlertDispatcher {
   // False when the dispatcher is stopping.
   bool pause(std::chrono::milliseconds length);
 
-  const Log log_;
+  const LogSink log_;
   const RetryPolicy policy_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -5,7 +5,7 @@
 
 namespace varnel::app {
 
-ButtonCalibration::ButtonCalibration(im::WindowSystem& ws, std::string run_dir, im::LogFn log, ui::Dialogs& dialogs)
+ButtonCalibration::ButtonCalibration(im::WindowSystem& ws, std::string run_dir, LogSink log, ui::Dialogs& dialogs)
     : ws_(ws), run_dir_(std::move(run_dir)), log_(std::move(log)), dialogs_(dialogs) {}
 
 bool ButtonCalibration::run(QWidget* parent) {

@@ -18,7 +18,7 @@ inline constexpr const char* kCalibrationFailedLog = "旺旺按钮图片采集--
 
 class ButtonCalibration {
  public:
-  ButtonCalibration(im::WindowSystem& ws, std::string run_dir, im::LogFn log, ui::Dialogs& dialogs);
+  ButtonCalibration(im::WindowSystem& ws, std::string run_dir, LogSink log, ui::Dialogs& dialogs);
 
   // Captures, asks (boxes owned by `parent`), stores; true once the picture is stored. A No stores and logs
   // nothing.
@@ -29,7 +29,7 @@ class ButtonCalibration {
 
   im::WindowSystem& ws_;
   std::string run_dir_;
-  im::LogFn log_;
+  LogSink log_;
   ui::Dialogs& dialogs_;
 };
 

@@ -10,7 +10,7 @@
 namespace varnel::app {
 
 ImInitController::ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws,
-                                   MarketUserFn market_user, im::LogFn log, ui::Dialogs& dialogs, std::string run_dir,
+                                   MarketUserFn market_user, LogSink log, ui::Dialogs& dialogs, std::string run_dir,
                                    QObject* parent)
     : QObject(parent),
       button_(button),

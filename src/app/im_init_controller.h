@@ -28,7 +28,7 @@ class ImInitController : public QObject {
   // `log` gets the operation log's lines. The button picture searched is the one of `run_dir` when it has
   // one, read anew on every run.
   ImInitController(QPushButton* button, QLabel* status_label, im::WindowSystem& ws, MarketUserFn market_user,
-                   im::LogFn log, ui::Dialogs& dialogs, std::string run_dir, QObject* parent = nullptr);
+                   LogSink log, ui::Dialogs& dialogs, std::string run_dir, QObject* parent = nullptr);
 
  public slots:
   void initialise();
@@ -46,7 +46,7 @@ class ImInitController : public QObject {
   im::WindowSystem& ws_;
   im::ImWindows windows_;
   MarketUserFn market_user_;
-  im::LogFn log_;
+  LogSink log_;
   ui::Dialogs& dialogs_;
   std::string run_dir_;
   ButtonCalibration calibration_;

@@ -12,7 +12,7 @@
 namespace varnel::app {
 
 MarketLoginArea::MarketLoginArea(Controls controls, market::MarketSession& session, market::LoadedEndpoints endpoints,
-                                 Timing timing, market::LogFn log, std::function<bool()> before_logout,
+                                 Timing timing, LogSink log, std::function<bool()> before_logout,
                                  const im::CancelToken& waits, ui::Dialogs& dialogs, QObject* parent)
     : QObject(parent),
       controls_(std::move(controls)),

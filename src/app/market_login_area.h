@@ -5,10 +5,10 @@
 // The login and the logout requests run on a worker thread, so the window stays responsive; until they
 // end, nothing that needs the session or could change it can be used (see Controls::held).
 
+#include "base/timing.h"
 #include "im/cancel_token.h"
 #include "market/endpoints.h"
 #include "market/market_session.h"
-#include "text/timing.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -44,8 +44,8 @@ class MarketLoginArea : public QObject {
   // receives the operation-log lines; `waits` ends the login window's wait early; `dialogs` shows the
   // refusal of a login when the endpoints file has an error.
   MarketLoginArea(Controls controls, market::MarketSession& session, market::LoadedEndpoints endpoints, Timing timing,
-                  market::LogFn log, std::function<bool()> before_logout, const im::CancelToken& waits,
-                  ui::Dialogs& dialogs, QObject* parent = nullptr);
+                  LogSink log, std::function<bool()> before_logout, const im::CancelToken& waits, ui::Dialogs& dialogs,
+                  QObject* parent = nullptr);
   ~MarketLoginArea() override;  // waits for a logout still under way
 
   // For the main window's exit sequence: lets a logout under way end, then sends the logout and forgets
@@ -65,7 +65,7 @@ class MarketLoginArea : public QObject {
   market::MarketSession& session_;
   const market::LoadedEndpoints endpoints_;
   const Timing timing_;
-  market::LogFn log_;
+  LogSink log_;
   std::string last_account_;  // of the run's last login
   std::function<bool()> before_logout_;
   const im::CancelToken& waits_;

@@ -24,7 +24,7 @@ const char* failure_reason(market::LoginAnswer answer) {
 }  // namespace
 
 MarketLoginWindow::MarketLoginWindow(market::MarketSession& session, market::Endpoints endpoints, Timing timing,
-                                     const im::CancelToken& waits, market::LogFn log, QWidget* parent)
+                                     const im::CancelToken& waits, LogSink log, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::MarketLoginWindow>()),
       session_(session),

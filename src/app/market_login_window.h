@@ -3,11 +3,11 @@
 // request runs on a worker thread, and while it is under way the controls are disabled and the window
 // cannot be closed.
 
+#include "base/timing.h"
 #include "im/cancel_token.h"
 #include "market/endpoints.h"
 #include "market/market_login.h"
 #include "market/market_session.h"
-#include "text/timing.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -26,7 +26,7 @@ class MarketLoginWindow : public QDialog {
   // A successful login fills the session's account and accepts the window; a failed one says why in the
   // status line and in `log`. `waits` ends its wait early.
   MarketLoginWindow(market::MarketSession& session, market::Endpoints endpoints, Timing timing,
-                    const im::CancelToken& waits, market::LogFn log, QWidget* parent = nullptr);
+                    const im::CancelToken& waits, LogSink log, QWidget* parent = nullptr);
   ~MarketLoginWindow() override;  // waits for a login request still under way
 
   void reject() override;
@@ -44,7 +44,7 @@ class MarketLoginWindow : public QDialog {
   const market::Endpoints endpoints_;
   const Timing timing_;
   const im::CancelToken& waits_;
-  const market::LogFn log_;
+  const LogSink log_;
   bool busy_ = false;
   std::string account_;  // as sent with the request under way
   QFutureWatcher<market::LoginAnswer> login_;

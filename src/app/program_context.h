@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/operation_log.h"
+#include "base/timing.h"
 #include "delivery/app_state.h"
 #include "im/window_system.h"
 #include "market/market_session.h"
 #include "text/date_text.h"
-#include "text/timing.h"
 #include "ui/dialogs.h"
 
 namespace varnel::app {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "base/timing.h"
 #include "delivery/card_key_store.h"
 #include "delivery/delivery_outcome.h"
 #include "delivery/delivery_step.h"
@@ -11,7 +12,6 @@
 #include "delivery/order_list.h"
 #include "market/endpoints.h"
 #include "text/date_text.h"
-#include "text/timing.h"
 
 namespace varnel::delivery {
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "base/timing.h"
 #include "delivery/app_state.h"
 #include "delivery/card_key_store.h"
 #include "delivery/delivery_outcome.h"
@@ -30,7 +31,6 @@
 #include "market/endpoints.h"
 #include "store/db_connection.h"
 #include "text/date_text.h"
-#include "text/timing.h"
 
 namespace varnel::im {
 class WindowSystem;
@@ -73,6 +73,8 @@ struct EngineConfig {
 
 class DeliveryEngine {
  public:
+  // `log` is called from worker threads too; it must not wait for the window thread (exit joins the
+  // workers there).
   DeliveryEngine(AppState& state, im::WindowSystem& ws, TimersPort& timers, LogSink log, EngineConfig config);
   ~DeliveryEngine();  // shutdown()
   DeliveryEngine(const DeliveryEngine&) = delete;

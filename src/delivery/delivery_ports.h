@@ -4,11 +4,9 @@
 
 #include <functional>
 #include <string>
+#include "base/log_sink.h"
 
 namespace varnel::delivery {
-
-// Called from worker threads too; it must not wait for the window thread (exit joins the workers there).
-using LogSink = std::function<void(const std::string&)>;
 
 enum class TimerId { detection, delivery, resend };
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "text/timing.h"
+#include "base/timing.h"
 
 namespace varnel::delivery {
 

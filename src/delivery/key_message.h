@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "base/timing.h"
 #include "im/cancel_token.h"
 #include "im/im_windows.h"
 #include "im/window_system.h"
-#include "text/timing.h"
 
 namespace varnel::delivery {
 

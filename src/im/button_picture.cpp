@@ -44,7 +44,7 @@ bool has_every_pixel_row(std::string_view bytes) {
 
 std::string button_picture_path(const std::string& run_dir) { return run_dir + "/data/send_to_user.bmp"; }
 
-std::string load_button_picture(const std::string& run_dir, const LogFn& log) {
+std::string load_button_picture(const std::string& run_dir, const LogSink& log) {
   const std::string path = button_picture_path(run_dir);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {};

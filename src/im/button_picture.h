@@ -16,7 +16,7 @@ std::string button_picture_path(const std::string& run_dir);
 
 // The bytes of the run directory's picture when it is a 72 x 17 bitmap; empty (the built-in picture) when
 // there is no file, and also, with a line to `log`, when the file is no such bitmap.
-std::string load_button_picture(const std::string& run_dir, const LogFn& log);
+std::string load_button_picture(const std::string& run_dir, const LogSink& log);
 
 // What the screen shows in the 72 x 17 area centred on the pointer, shifted inside the screen when the
 // pointer is near its edge; empty when the screen gives no such area.

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
+#include "base/timing.h"
 #include "im/cancel_token.h"
 #include "im/im_windows.h"
 #include "im/window_system.h"
-#include "text/timing.h"
 
 namespace varnel::im {
 

@@ -30,7 +30,7 @@ ImWindows walk_chat_window(WindowSystem& ws) {
 
 }  // namespace
 
-ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view market_user, const LogFn& log,
+ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view market_user, const LogSink& log,
                             const OutcomeFn& tell_operator, std::string_view button_picture) {
   auto finish = [&](ImInitOutcome outcome, const char* line) {
     if (tell_operator) tell_operator(outcome);

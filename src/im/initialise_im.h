@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/log_sink.h"
 #include "im/im_windows.h"
 #include "im/window_system.h"
 
@@ -21,7 +22,6 @@ inline constexpr const char* kInitNotLoggedInLog = "初始化旺旺--失败!";
 inline constexpr const char* kInitFailedLog = "旺旺初始化--失败!";
 inline constexpr const char* kInitSucceededLog = "旺旺初始化--成功!";
 
-using LogFn = std::function<void(const std::string&)>;
 using OutcomeFn = std::function<void(ImInitOutcome)>;
 
 // Unless `market_user` is empty (not logged in to the marketplace), walks the chat window's chain of child
@@ -29,7 +29,7 @@ using OutcomeFn = std::function<void(ImInitOutcome)>;
 // empty: the built-in one), and replaces all four fields of `im` with what it found, whatever the verdict.
 // `tell_operator` (may be empty) hears the outcome before its line goes to `log`, so that the operator is
 // told first.
-ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view market_user, const LogFn& log,
+ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view market_user, const LogSink& log,
                             const OutcomeFn& tell_operator = {}, std::string_view button_picture = {});
 
 }  // namespace varnel::im

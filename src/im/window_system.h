@@ -1,7 +1,7 @@
 #pragma once
 // The platform's window automation as the IM module uses it. Each operation stands for one Win32 call
 // (named beside it), so a Win32 back end is a thin wrapper; the simulated desktop is the other back end.
-// Texts are UTF-8 here; the Win32 back end converts them to and from the ANSI code page.
+// Texts are UTF-8 here; the Win32 back end calls the wide functions and converts to and from UTF-16.
 // Every operation may be called from any thread.
 
 #include <cstdint>
@@ -66,29 +66,29 @@ class WindowSystem {
   virtual std::vector<WindowHandle> enum_windows() = 0;
   // IsWindowVisible: the window and all its ancestors are shown.
   virtual bool is_window_visible(WindowHandle window) = 0;
-  // GetClassNameA.
+  // GetClassNameW.
   virtual std::string class_name(WindowHandle window) = 0;
-  // GetWindowTextA (for an edit control, its content).
+  // GetWindowTextW (for an edit control, its content).
   virtual std::string window_text(WindowHandle window) = 0;
   // GetWindowThreadProcessId; zeros for a handle that is no window.
   virtual ThreadProcessIds window_thread_process_id(WindowHandle window) = 0;
   // CreateToolhelp32Snapshot, Process32First, Process32Next: every process whose id is not 0.
   virtual std::vector<ProcessEntry> processes() = 0;
 
-  // FindWindowA(class, title): the first top-level window of that class and exactly that title; 0 if none.
+  // FindWindowW(class, title): the first top-level window of that class and exactly that title; 0 if none.
   virtual WindowHandle find_window(std::string_view class_name, std::string_view title) = 0;
-  // FindWindowExA(parent, child_after, class, NULL): the first direct child of `parent` of that class after
+  // FindWindowExW(parent, child_after, class, NULL): the first direct child of `parent` of that class after
   // `child_after` (0: from the first child). A parent of 0 searches the top-level windows, visible or not;
   // a parent or child_after that is no window gives 0.
   virtual WindowHandle find_window_ex(WindowHandle parent, WindowHandle child_after, std::string_view class_name) = 0;
   // IsWindow.
   virtual bool is_window(WindowHandle window) = 0;
 
-  // PostMessageA: queues the message for the window's thread and returns at once. A window of 0 posts to
+  // PostMessageW: queues the message for the window's thread and returns at once. A window of 0 posts to
   // the calling thread, where no window receives it.
   virtual bool post_message(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                             std::intptr_t lparam) = 0;
-  // SendMessageA(window, WM_SETTEXT, 0, text): returns once the window's thread has replaced its text.
+  // SendMessageW(window, WM_SETTEXT, 0, text): returns once the window's thread has replaced its text.
   virtual bool send_set_text(WindowHandle window, std::string_view text) = 0;
 
   // GetClientRect: left and top are 0.
@@ -97,7 +97,7 @@ class WindowSystem {
   virtual std::optional<Point> client_to_screen(WindowHandle window, Point client_point) = 0;
   // GetCursorPos.
   virtual Point cursor_pos() = 0;
-  // EnumDisplaySettingsA(ENUM_CURRENT_SETTINGS): the display's width and height.
+  // EnumDisplaySettingsW(ENUM_CURRENT_SETTINGS): the display's width and height.
   virtual Size display_size() = 0;
   // BitBlt from the screen's device context: whatever is shown there, covering windows included.
   // Empty for a width or height that is not positive.

@@ -1,8 +1,8 @@
 #pragma once
 // Marking a paid order shipped with the consign form's dummy option (no logistics).
 
+#include "base/timing.h"
 #include "market/endpoints.h"
-#include "text/timing.h"
 
 #include <string>
 #include <string_view>

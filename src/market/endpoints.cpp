@@ -80,7 +80,7 @@ std::filesystem::path endpoints_file(const std::filesystem::path& run_dir) {
   return run_dir / "data" / "endpoints.ini";
 }
 
-LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogFn& log) {
+LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogSink& log) {
   text::IniFile ini = text::read_ini_file(file);
   LoadedEndpoints loaded;
   if (ini.usable()) {

@@ -16,11 +16,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include "base/log_sink.h"
 
 namespace varnel::market {
-
-// Receives UTF-8 lines for the operation log.
-using LogFn = std::function<void(const std::string&)>;
 
 struct Endpoints {
   std::string scheme = "http";
@@ -53,7 +51,7 @@ struct LoadedEndpoints {
 
 // The defaults when the file does not exist. A file that cannot be read whole, or holds anything but
 // comments, sections and known keys with valid values, gives the error, reported once through `log`.
-LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogFn& log);
+LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogSink& log);
 
 // Writes every value, creating the folder. False when the file cannot be written.
 bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoints);

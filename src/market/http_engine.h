@@ -4,7 +4,7 @@
 //
 // Safe on any thread; the call blocks its thread until the transfer ends, so windows run it on a worker.
 
-#include "text/timing.h"
+#include "base/timing.h"
 
 #include <atomic>
 #include <cstddef>

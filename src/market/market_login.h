@@ -1,8 +1,8 @@
 #pragma once
 // Logging the program in to the seller's marketplace account and out again.
 
+#include "base/timing.h"
 #include "market/endpoints.h"
-#include "text/timing.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // The seller's sold-items page: the query that asks for it and the cutting of the reply into orders.
 
+#include "base/timing.h"
 #include "market/endpoints.h"
-#include "text/timing.h"
 
 #include <atomic>
 #include <string>

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "base/timing.h"
 #include "delivery/app_state.h"
 #include "im/cancel_token.h"
 #include "im/im_windows.h"
 #include "im/window_system.h"
 #include "records/sales.h"
-#include "text/timing.h"
 
 namespace varnel::records {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Shared bits of the marketplace tests: short time-outs and the request text curl writes for us.
 
+#include "base/timing.h"
 #include "market/endpoints.h"
 #include "market/http_engine.h"
 #include "text/encoding.h"
-#include "text/timing.h"
 
 #include <string>
 
