@@ -43,21 +43,23 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
       ui_(std::make_unique<Ui::MainWindow>()),
       running_log_(context_.run_dir),
       page_context_{main_db_,
-                    main_rs_,
                     context_.database_path(),
                     context_.state,
                     context_.log.sink(),
                     context_.run_dir,
                     context_.dialogs,
-                    context_.clock} {
+                    context_.clock,
+                    // The windows the delivery passes use, so that a page sends through the same chat.
+                    records::ImAccess{context_.window_system,
+                                      [this] { return delivery_ ? delivery_->engine().im() : im::ImWindows{}; },
+                                      context_.timing, window_waits_},
+                    [this] { return delivery_ ? delivery_->engine().low_stock_threshold() : 0; },
+                    {[this] { return alerts_.get(); },
+                     [this](const alerts::AlertSettings& settings) {
+                       delivery_->engine().set_low_stock_threshold(settings.low_stock);
+                     }}} {
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose, false);
-  page_context_.window_system = &context_.window_system;
-  // The windows the delivery passes use, so that a page sends through the same chat.
-  page_context_.im_windows = [this] { return delivery_ ? delivery_->engine().im() : im::ImWindows{}; };
-  page_context_.timing = context_.timing;
-  page_context_.low_stock_threshold = [this] { return delivery_ ? delivery_->engine().low_stock_threshold() : 0; };
-  page_context_.waits = &window_waits_;
   setFixedSize(700, 521);
   move(50, 50);
   new WindowFace(*this, *ui_->最小化图形按钮, *ui_->关闭图形按钮);
@@ -75,6 +77,11 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   if (running_log_.open()) context_.log.set_journal([this](const std::string& line) { running_log_.append(line); });
   if (previous_run_unfinished) context_.log.log(kPreviousRunUnfinished);
 
+  host_pages();
+  build_home_controls();
+}
+
+void MainWindow::host_pages() {
   QPushButton* nav[] = {ui_->首页按钮, ui_->出售记录按钮, ui_->卡密管理按钮, ui_->黑名单按钮, ui_->系统管理按钮};
   for (int page = 0; page < 5; ++page)
     connect(nav[page], &QPushButton::clicked, this, [this, page] { ui_->导航高级选择夹->setCurrentIndex(page); });
@@ -87,7 +94,9 @@ MainWindow::MainWindow(ProgramContext& context, QWidget* parent)
   connect(ui_->最小化图形按钮, &QPushButton::clicked, this, &QWidget::showMinimized);
   connect(ui_->图片框1, &QLabel::linkActivated, this,
           [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductPage))); });
+}
 
+void MainWindow::build_home_controls() {
   const market::LoadedEndpoints endpoints =
       market::load_endpoints(market::endpoints_file(context_.run_dir), context_.log.sink());
   delivery_ = std::make_unique<DeliveryControls>(
@@ -144,10 +153,6 @@ void MainWindow::start_alerts() {
   delivery_->engine().set_low_stock_threshold(loaded.settings.low_stock);
   alerts_ = std::make_unique<alerts::AlertDispatcher>(
       loaded.settings, store::read_setting(main_db_, alerts::kSmtpPasswordSetting).value_or(""), context_.log.sink());
-  page_context_.alerts = alerts_.get();
-  page_context_.alert_settings_saved = [this](const alerts::AlertSettings& settings) {
-    delivery_->engine().set_low_stock_threshold(settings.low_stock);
-  };
 }
 
 bool MainWindow::start() {
@@ -161,7 +166,6 @@ bool MainWindow::start() {
   else
     context_.log.sink()(settings.error);
   if (main_db_.open(context_.database_path(), store::kDatabasePassword)) {
-    main_rs_.attach(main_db_);
     start_alerts();
     return true;
   }
@@ -202,9 +206,7 @@ void MainWindow::run_exit_sequence() {
   delivery_->shutdown();
   // Alerts still waiting are dropped; a try under way is cut short.
   alerts_.reset();
-  page_context_.alerts = nullptr;
   market_area_->logout_if_logged_in();
-  main_rs_.close();
   main_db_.close();
   context_.log.set_journal({});
   append_run_log(context_.run_dir, context_.clock(), context_.log.text());

@@ -55,6 +55,10 @@ class MainWindow : public QWidget {
 
  private:
   void host_page(int index, records::Page* page, const QString& caption);
+  // The four management pages on their tabs, and the navigation between them.
+  void host_pages();
+  // Delivery, the marketplace login and the IM initialisation on the home page.
+  void build_home_controls();
   // The home page's status line, the tray and the alerts hear of every health state.
   void watch_shop_health();
   // The [alerts] settings and the SMTP password in force: alerts go out, the low-stock threshold counts.
@@ -68,7 +72,6 @@ class MainWindow : public QWidget {
   std::unique_ptr<Ui::MainWindow> ui_;
   RunningLog running_log_;  // the run's log on disk while the window is open
   store::DbConnection main_db_;
-  store::DbRecordset main_rs_;
   records::PageContext page_context_;
   std::map<int, records::Page*> pages_;  // by tab index
   MarketLoginArea* market_area_ = nullptr;

@@ -12,8 +12,8 @@
 #include "alerts/alert_dispatcher.h"
 #include "delivery/delivery_settings.h"
 #include "market/raw_server.h"
+#include "page_fixture.h"
 #include "records/pages/alert_settings_panel.h"
-#include "records_fixture.h"
 #include "store/db_settings.h"
 #include "text/ini_file.h"
 
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 class AlertSettingsPanelTest : public varnel::testing::PageTest<records::AlertSettingsPanel> {
  protected:
   void SetUp() override {
-    context.alerts = &dispatcher_;
+    context.alerts.dispatcher = [this] { return &dispatcher_; };
     page_ = std::make_unique<records::AlertSettingsPanel>(context);
     page_->show();
   }

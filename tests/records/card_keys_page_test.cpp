@@ -11,9 +11,9 @@
 
 #include <memory>
 
+#include "page_fixture.h"
 #include "records/pages/card_keys_page.h"
 #include "records/pages/list_pager_controls.h"
-#include "records_fixture.h"
 
 using namespace varnel;
 
@@ -284,26 +284,31 @@ TEST_F(CardKeysPageTest, AFailingStatementLeavesTheListEmptyAndTheLabelsAsTheyWe
 
 // The sales list pages through the same recordset with controls of its own: whichever list started a
 // listing last set the page size for both.
-TEST_F(CardKeysPageTest, TheListsShareThePageSize) {
+// Another list (the sales list) pages through a recordset of its own: its page size is not this list's.
+TEST_F(CardKeysPageTest, AnotherListsPageSizeIsNotThisOnes) {
   QLineEdit size, current;
   QLabel count;
   QPushButton previous, jump, next;
   int listed_page = 0;
+  store::DbRecordset sales_rs;
+  sales_rs.attach(db);
   records::ListPagerControls sales(
-      {&size, &count, &current, &previous, &jump, &next}, rs,
+      {&size, &count, &current, &previous, &jump, &next}, sales_rs,
       [&](int page) {
         listed_page = page;
         return std::optional<records::PageShown>({page, 1});
       },
       dialogs);
   choose("月卡");
+  const int own = page_size_->text().toInt();
+  ASSERT_NE(own, 7);
   size.setText("7");
   sales.start();
   EXPECT_EQ(listed_page, 1);
   EXPECT_EQ(count.text(), QStringLiteral("1"));
   press("卡_下一页按钮");
-  EXPECT_EQ(shown(), "2/36");
-  expect_rows(7, "m", 7);
+  EXPECT_EQ(shown(), "2/" + std::to_string((250 + own - 1) / own));
+  expect_rows(own, "m", own);
 }
 
 TEST_F(CardKeysPageTest, AddCardKeysOpensTheCardKeyWindowModally) {

@@ -1,20 +1,13 @@
 #pragma once
-// A run directory with the shipped database, the window thread's connection and recordset, and a page
-// context whose log and boxes the test reads.
+// A run directory with the shipped database, the window thread's connection and recordset, and the log
+// lines a test reads.
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "answering_dialogs.h"
 #include "delivery/app_state.h"
-#include "records/pages/page_context.h"
 #include "run_dir.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -50,26 +43,6 @@ class RecordsTest : public ::testing::Test {
   store::DbRecordset rs;
   delivery::AppState state;
   std::vector<std::string> log;
-  AnsweringDialogs dialogs;
-  records::PageContext context{
-      db,     rs, run_dir.database(), state, [this](const std::string& line) { log.push_back(line); }, run_dir.str(),
-      dialogs};
-};
-
-// A page or panel of PageType under test (the test makes `page_`), its controls found by name.
-template <typename PageType>
-class PageTest : public RecordsTest {
- protected:
-  template <typename T>
-  T* find(const char* name) {
-    T* w = page_->template findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void press(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-  void type(const char* box, const std::string& text) { find<QLineEdit>(box)->setText(QString::fromStdString(text)); }
-
-  std::unique_ptr<PageType> page_;
 };
 
 }  // namespace varnel::testing

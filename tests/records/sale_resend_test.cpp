@@ -26,12 +26,16 @@ class SaleResendTest : public varnel::testing::SalesPageTest {
     ASSERT_EQ(im::initialise_im(desktop_, im_, "seller", {}), im::ImInitOutcome::succeeded);
     // The client answers each post before the resend goes on, whatever the machine's load.
     ws_.set_after_post([this] { client_.wait_idle(); });
-    context.window_system = &ws_;
-    context.im_windows = [this] { return im_; };
-    context.timing.chat_open_wait_ms = 0;
-    context.waits = &waits_;
+    give_im();
     state.set_message_template(kDeliveryTemplate);
     item_ = add_item("月卡");
+  }
+
+  // The IM client as the main window gives it; opening a chat takes no wait.
+  void give_im() {
+    Timing timing;
+    timing.chat_open_wait_ms = 0;
+    context.im.emplace(records::ImAccess{ws_, [this] { return im_; }, timing, waits_});
   }
 
   // The details of a new sale, the last one listed.
@@ -94,9 +98,9 @@ TEST_F(SaleResendTest, RefusalsSendNothing) {
   };
   // The last two leave the IM client or the waits unusable.
   const Case cases[] = {
-      {"no IM windows known", true, [this] { context.im_windows = [] { return im::ImWindows{}; }; }, "请初始化旺旺!",
+      {"no IM windows known", true, [this] { context.im->windows = [] { return im::ImWindows{}; }; }, "请初始化旺旺!",
        "旺旺未初始化!"},
-      {"no IM client at all", true, [this] { context.window_system = nullptr; }, "请初始化旺旺!", "旺旺未初始化!"},
+      {"no IM client at all", true, [this] { context.im.reset(); }, "请初始化旺旺!", "旺旺未初始化!"},
       {"a sale without a card key", false, [] {}, "该订单没有卡密,不能重新发送!", "该订单没有卡密!"},
       {"a template that cannot be read", true, [this] { state.set_message_template_unreadable(); },
        "旺旺消息模板无法识别,请在系统管理中重新保存!", "旺旺消息模板无法识别,请在系统管理中重新保存!"},
@@ -115,8 +119,7 @@ TEST_F(SaleResendTest, RefusalsSendNothing) {
     EXPECT_EQ(log.back(), "重新发送卡密--" + order + "--失败," + c.reason);
     EXPECT_TRUE(transcript().empty());
     delete w;
-    context.window_system = &ws_;
-    context.im_windows = [this] { return im_; };
+    give_im();
     state.set_message_template(kDeliveryTemplate);
   }
 }

@@ -94,10 +94,9 @@ AccountsPanel::~AccountsPanel() = default;
 void AccountsPanel::shown() { ui_->修改密码帐号标签->setText(QString::fromStdString(context_.state.operator_account)); }
 
 void AccountsPanel::change_password() {
-  const PasswordChange outcome =
-      records::change_password(context_.db, context_.main_rs, ui_->修改密码帐号标签->text().toStdString(),
-                               ui_->修改密码编辑框->text().toStdString(), ui_->修改密码新编辑框->text().toStdString(),
-                               ui_->修改密码再编辑框->text().toStdString());
+  const PasswordChange outcome = records::change_password(
+      context_.db, accounts_rs_, ui_->修改密码帐号标签->text().toStdString(), ui_->修改密码编辑框->text().toStdString(),
+      ui_->修改密码新编辑框->text().toStdString(), ui_->修改密码再编辑框->text().toStdString());
   if (outcome == PasswordChange::changed) {
     ui_->修改密码编辑框->clear();
     ui_->修改密码新编辑框->clear();

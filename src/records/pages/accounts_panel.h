@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "records/pages/page_context.h"
+#include "store/db_recordset.h"
 
 namespace Ui {
 class AccountsPanel;
@@ -29,8 +30,7 @@ class AccountsPanel : public QWidget {
 
   PageContext& context_;
   std::unique_ptr<Ui::AccountsPanel> ui_;
-  // The account windows read through a recordset of their own.
-  store::DbRecordset accounts_rs_;
+  store::DbRecordset accounts_rs_;  // the panel's own, on the window thread's connection
 };
 
 }  // namespace varnel::records

@@ -62,6 +62,12 @@ AlertSettingsPanel::AlertSettingsPanel(PageContext& context, QWidget* parent)
   status_->setObjectName(QStringLiteral("提醒设置提示标签"));
   status_->setWordWrap(true);
   status_->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+  lay_out();
+  connect(test_button_, &QPushButton::clicked, this, [this] { send_test(); });
+  load();
+}
+
+void AlertSettingsPanel::lay_out() {
   auto* note = new QLabel(QString::fromUtf8(kNote), this);
   note->setObjectName(QStringLiteral("提醒设置说明标签"));
   note->setWordWrap(true);
@@ -90,10 +96,7 @@ AlertSettingsPanel::AlertSettingsPanel(PageContext& context, QWidget* parent)
   layout->addWidget(test_result_);
   layout->addWidget(status_);
   layout->addStretch();
-
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
-  connect(test_button_, &QPushButton::clicked, this, [this] { send_test(); });
-  load();
 }
 
 void AlertSettingsPanel::load() {
@@ -104,7 +107,7 @@ void AlertSettingsPanel::load() {
   smtp_password_->clear();
   smtp_password_->setPlaceholderText(stored ? QString::fromUtf8(kSavedPassword) : QString());
   // The program starts its dispatcher once the database is open, after the pages were built.
-  test_button_->setEnabled(context_.alerts != nullptr);
+  test_button_->setEnabled(context_.alerts.dispatcher() != nullptr);
 }
 
 void AlertSettingsPanel::show_settings(const alerts::AlertSettings& settings) {
@@ -141,10 +144,9 @@ void AlertSettingsPanel::save() {
     context_.log("提醒设置--保存失败!");
     return;
   }
-  if (context_.alerts)
-    context_.alerts->set_settings(settings,
-                                  store::read_setting(context_.db, alerts::kSmtpPasswordSetting).value_or(""));
-  if (context_.alert_settings_saved) context_.alert_settings_saved(settings);
+  if (alerts::AlertDispatcher* dispatcher = context_.alerts.dispatcher())
+    dispatcher->set_settings(settings, store::read_setting(context_.db, alerts::kSmtpPasswordSetting).value_or(""));
+  context_.alerts.saved(settings);
   load();
   context_.dialogs.report(this, "保存成功!");
   // The addresses stay out of the log: a webhook address carries its robot's token.
@@ -155,7 +157,7 @@ void AlertSettingsPanel::send_test() {
   test_button_->setEnabled(false);
   test_result_->setText(QStringLiteral("正在发送测试提醒..."));
   QPointer<AlertSettingsPanel> panel(this);
-  context_.alerts->send_test([panel](std::vector<alerts::ChannelResult> results) {
+  context_.alerts.dispatcher()->send_test([panel](std::vector<alerts::ChannelResult> results) {
     // Called on the dispatcher's worker: the panel is only touched on the window thread, if it is still there.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -26,6 +26,8 @@ class AlertSettingsPanel : public QWidget {
   void load();
 
  private:
+  // The form, its explanations and the save button.
+  void lay_out();
   void show_settings(const alerts::AlertSettings& settings);
   alerts::AlertSettings shown_settings() const;
   void save();

@@ -23,10 +23,9 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* text, in
 
 }  // namespace
 
-BackupPanel::BackupPanel(PageContext& context, text::Clock clock, QWidget* parent)
+BackupPanel::BackupPanel(PageContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
-      clock_(std::move(clock)),
       backup_button_(make_button(this, "系统管理备份按钮", "备 份 数 据", 356)),
       restore_button_(make_button(this, "系统管理恢复按钮", "恢 复 数 据", 452)),
       label_(new QLabel(this)),
@@ -56,9 +55,10 @@ void BackupPanel::start_backup() {
   auto folder = context_.dialogs.choose_folder(this, "选择备份的地址");
   if (!folder) return;
   backup_folder_ = *folder;
-  run_operation("正在备份数据，请稍等．．．", [run_dir = context_.run_dir, folder = backup_folder_, today = clock_()] {
-    return outcome_texts(run_backup(run_dir, folder, today));
-  });
+  run_operation("正在备份数据，请稍等．．．",
+                [run_dir = context_.run_dir, folder = backup_folder_, today = context_.clock()] {
+                  return outcome_texts(run_backup(run_dir, folder, today));
+                });
 }
 
 void BackupPanel::start_restore() {
@@ -69,7 +69,7 @@ void BackupPanel::start_restore() {
   if (!context_.dialogs.ask(this, kRestoreQuestion)) return;
   restore_file_ = *file;
   run_operation("正在恢复数据，请稍等．．．",
-                [run_dir = context_.run_dir, file = restore_file_, today = clock_(), &state = context_.state] {
+                [run_dir = context_.run_dir, file = restore_file_, today = context_.clock(), &state = context_.state] {
                   return outcome_texts(run_restore(run_dir, file, today, state.delivery_lock, state.import_lock));
                 });
 }

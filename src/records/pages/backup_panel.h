@@ -23,7 +23,7 @@ extern const char* const kRestoreQuestion;
 
 class BackupPanel : public QWidget {
  public:
-  explicit BackupPanel(PageContext& context, text::Clock clock = text::system_clock(), QWidget* parent = nullptr);
+  explicit BackupPanel(PageContext& context, QWidget* parent = nullptr);
   // Waits for the operations still running.
   ~BackupPanel() override;
 
@@ -37,7 +37,6 @@ class BackupPanel : public QWidget {
   void load_backup_log();
 
   PageContext& context_;
-  text::Clock clock_;
   QPushButton* backup_button_;
   QPushButton* restore_button_;
   QLabel* label_;

@@ -18,6 +18,7 @@ constexpr const char* kLookupDatabaseErrorLog = "黑名单订单查询--数据�
 BlacklistPage::BlacklistPage(PageContext& context, QWidget* parent)
     : Page(parent), context_(context), ui_(std::make_unique<Ui::BlacklistPage>()) {
   ui_->setupUi(this);
+  rs_.attach(context_.db);
   ui::set_columns(ui_->黑名单超级列表框, {50, 150, 200});
   menu_ = new QMenu(QStringLiteral("黑名单"), this);
   menu_->setObjectName(QStringLiteral("黑名单"));
@@ -43,7 +44,7 @@ void BlacklistPage::entered() { reload(); }
 
 void BlacklistPage::reload() {
   std::vector<std::vector<std::string>> rows;
-  const std::vector<BlacklistRow> entries = load_blacklist(context_.main_rs);
+  const std::vector<BlacklistRow> entries = load_blacklist(rs_);
   rows.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
     rows.push_back({std::to_string(i + 1), entries[i].nick, entries[i].added});
@@ -59,7 +60,7 @@ void BlacklistPage::report(const char* box, const std::string& log_line) {
 void BlacklistPage::look_up_order() {
   const std::string order = ui_->黑名单订单查询编辑框->text().toStdString();
   if (order.empty()) return;
-  const OrderBuyer found = buyer_of_order(context_.main_rs, order);
+  const OrderBuyer found = buyer_of_order(rs_, order);
   switch (found.outcome) {
     case OrderLookup::failed:
       report(kDatabaseError, kLookupDatabaseErrorLog);
@@ -77,7 +78,7 @@ void BlacklistPage::look_up_order() {
 void BlacklistPage::add() {
   const std::string nick = ui_->黑名单编辑框->text().toStdString();
   if (nick.empty()) return;
-  switch (add_to_blacklist(context_.db, context_.main_rs, nick, context_.clock())) {
+  switch (add_to_blacklist(context_.db, rs_, nick, context_.clock())) {
     case BlacklistAdd::lookup_failed:
       report(kDatabaseError, kLookupDatabaseErrorLog);
       break;
@@ -98,7 +99,7 @@ void BlacklistPage::add() {
 void BlacklistPage::query() {
   const std::string nick = ui_->黑名单查询编辑框->text().toStdString();
   if (nick.empty()) return;
-  if (is_blacklisted(context_.main_rs, nick))
+  if (is_blacklisted(rs_, nick))
     report("该用户已经在黑名单!", "黑名单查询--成功");
   else
     report("该用户不在黑名单!", "黑名单查询--失败");

@@ -6,6 +6,7 @@
 
 #include "records/pages/page.h"
 #include "records/pages/page_context.h"
+#include "store/db_recordset.h"
 
 class QMenu;
 
@@ -34,6 +35,7 @@ class BlacklistPage : public Page {
   void report(const char* box, const std::string& log_line);
 
   PageContext& context_;
+  store::DbRecordset rs_;  // this list's own, on the window thread's connection
   std::unique_ptr<Ui::BlacklistPage> ui_;
   QMenu* menu_ = nullptr;
 };

@@ -17,6 +17,7 @@ constexpr int kFollowMs = 2000;
 CardKeysPage::CardKeysPage(PageContext& context, QWidget* parent)
     : Page(parent), context_(context), ui_(std::make_unique<Ui::CardKeysPage>()) {
   ui_->setupUi(this);
+  rs_.attach(context_.db);
   ui::set_columns(ui_->卡密超级列表框, {40, 250, 250});
   ui::set_columns(ui_->库存概览列表框, {250, 90, 90, 90});
   // A delivery on another connection changes the data under the listing.
@@ -27,7 +28,7 @@ CardKeysPage::CardKeysPage(PageContext& context, QWidget* parent)
   pager_ = new ListPagerControls(
       {ui_->卡_每页显示编辑框, ui_->卡_总页数标签, ui_->卡_当前页编辑框, ui_->卡_上一页按钮, ui_->卡_跳按钮,
        ui_->卡_下一页按钮},
-      context_.main_rs, [this](int page) { return list_page(page); }, context_.dialogs, this);
+      rs_, [this](int page) { return list_page(page); }, context_.dialogs, this);
   connect(ui_->卡密查看组合框, &DropDownComboBox::dropping_down, this, &CardKeysPage::fill_items);
   connect(ui_->卡密查看组合框, &QComboBox::activated, pager_, &ListPagerControls::start);
   connect(ui_->添加卡密按钮, &QPushButton::clicked, this, &CardKeysPage::add_card_keys);
@@ -63,7 +64,7 @@ void CardKeysPage::entered() {
 void CardKeysPage::fill_items() {
   QComboBox* combo = ui_->卡密查看组合框;
   combo->clear();
-  for (const std::string& name : item_names(context_.main_rs)) combo->addItem(QString::fromStdString(name));
+  for (const std::string& name : item_names(rs_)) combo->addItem(QString::fromStdString(name));
   combo->insertItem(0, QString::fromUtf8(kAllItems));
   combo->setCurrentIndex(0);
 }
@@ -74,14 +75,14 @@ std::optional<PageShown> CardKeysPage::list_page(int page) {
   const std::string item = ui_->卡密查看组合框->currentText().toStdString();
   const bool used = ui_->是否以使用选择框->isChecked();
   ui_->卡密超级列表框->clear();
-  std::optional<CardKeyListing> keys = list_card_keys(context_.main_rs, item, used, page);
+  std::optional<CardKeyListing> keys = list_card_keys(rs_, item, used, page);
   if (!keys) return std::nullopt;
   std::vector<std::vector<std::string>> rows;
   rows.reserve(keys->rows.size());
   for (size_t i = 0; i < keys->rows.size(); ++i)
     rows.push_back({std::to_string(i + 1), std::move(keys->rows[i].account), std::move(keys->rows[i].password)});
   ui::set_rows(ui_->卡密超级列表框, rows);
-  if (std::optional<StockCounts> counts = stock_.count(context_.db, context_.main_rs, item))
+  if (std::optional<StockCounts> counts = stock_.count(context_.db, rs_, item))
     ui_->卡_库存标签->setText(QString::fromStdString(stock_line(*counts)));
   show_summary(item == kAllItems);
   listed_page_ = keys->shown.page;
@@ -96,7 +97,7 @@ void CardKeysPage::show_summary(bool all_items) {
   summary->setVisible(all_items);
   keys->setGeometry(all_items ? place.adjusted(0, summary->height() + 4, 0, 0) : place);
   if (!all_items) return;
-  const std::optional<std::vector<ItemStock>> stocks = item_stocks(context_.main_rs);
+  const std::optional<std::vector<ItemStock>> stocks = item_stocks(rs_);
   if (!stocks) return;
   const int threshold = context_.low_stock_threshold();
   std::vector<std::vector<std::string>> rows;

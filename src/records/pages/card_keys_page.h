@@ -13,6 +13,7 @@
 #include "records/list_pager.h"
 #include "records/pages/page.h"
 #include "records/pages/page_context.h"
+#include "store/db_recordset.h"
 
 namespace Ui {
 class CardKeysPage;
@@ -45,6 +46,7 @@ class CardKeysPage : public Page {
   std::optional<PageShown> list_page(int page);
 
   PageContext& context_;
+  store::DbRecordset rs_;  // this list's own, on the window thread's connection
   std::unique_ptr<Ui::CardKeysPage> ui_;
   ListPagerControls* pager_ = nullptr;
   StockCounter stock_;

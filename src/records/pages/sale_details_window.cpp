@@ -44,15 +44,15 @@ void SaleDetailsWindow::reject() {
 
 void SaleDetailsWindow::resend() {
   if (resend_.isRunning()) return;
-  const im::ImWindows im = context_.window_system && context_.im_windows ? context_.im_windows() : im::ImWindows{};
+  const im::ImWindows im = context_.im ? context_.im->windows() : im::ImWindows{};
   if (const auto refused = resend_refusal(details_, im, context_.state)) return tell(*refused);
+  // Past the refusal the windows are known, so there is an IM client.
   ui_->重新发送->setEnabled(false);
   // The IM operations may run on any thread; on this one the lock would freeze the window while a pass
   // holds it.
-  resend_.setFuture(
-      QtConcurrent::run([with = ResendContext{*context_.window_system, im, context_.state, context_.timing,
-                                              context_.waits ? *context_.waits : no_exit_},
-                         sale = details_] { return resend_card_key(with, sale); }));
+  resend_.setFuture(QtConcurrent::run(
+      [with = ResendContext{context_.im->window_system, im, context_.state, context_.im->timing, context_.im->waits},
+       sale = details_] { return resend_card_key(with, sale); }));
 }
 
 void SaleDetailsWindow::resent() {

@@ -37,7 +37,6 @@ class SaleDetailsWindow : public QDialog {
   const std::string order_number_;
   const SaleDetails details_;
   std::unique_ptr<Ui::SaleDetailsWindow> ui_;
-  im::CancelToken no_exit_;  // the waits' token when the context has none
   QFutureWatcher<ResendOutcome> resend_;
 };
 

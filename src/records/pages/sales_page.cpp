@@ -22,6 +22,7 @@ constexpr int kOrderColumn = 1;
 SalesPage::SalesPage(PageContext& context, QWidget* parent)
     : Page(parent), context_(context), ui_(std::make_unique<Ui::SalesPage>()) {
   ui_->setupUi(this);
+  rs_.attach(context_.db);
   ui::set_columns(ui_->出售超级列表框, {40, 135, 250, 120});
   ui_->出售组合框->setCurrentIndex(0);
   const QDate today = QDate::currentDate();
@@ -30,7 +31,7 @@ SalesPage::SalesPage(PageContext& context, QWidget* parent)
   pager_ = new ListPagerControls(
       {ui_->记录_每页显示编辑框, ui_->记录_总页数标签, ui_->记录_当前页编辑框, ui_->记录_上一页按钮, ui_->记录_跳按钮,
        ui_->记录_下一页按钮},
-      context_.main_rs, [this](int page) { return list_page(page); }, context_.dialogs, this);
+      rs_, [this](int page) { return list_page(page); }, context_.dialogs, this);
   chart_ = new SalesChart(ui_->出售图表页);
   chart_->setObjectName(QStringLiteral("出售图表"));
   (new QVBoxLayout(ui_->出售图表页))->addWidget(chart_);
@@ -59,8 +60,7 @@ void SalesPage::run_search() {
 }
 
 void SalesPage::refresh_chart() {
-  if (std::optional<std::vector<DayCount>> days = sales_per_day(context_.main_rs, context_.clock()))
-    chart_->show_days(*days);
+  if (std::optional<std::vector<DayCount>> days = sales_per_day(rs_, context_.clock())) chart_->show_days(*days);
 }
 
 SalesSearch SalesPage::search() const {
@@ -74,7 +74,7 @@ SalesSearch SalesPage::search() const {
 
 std::optional<PageShown> SalesPage::list_page(int page) {
   ui_->出售超级列表框->clear();
-  SalesListing listing = list_sales(context_.main_rs, search(), page);
+  SalesListing listing = list_sales(rs_, search(), page);
   std::vector<std::vector<std::string>> rows;
   rows.reserve(listing.rows.size());
   for (size_t i = 0; i < listing.rows.size(); ++i) {
@@ -107,7 +107,7 @@ void SalesPage::export_result() {
   std::optional<long long> written;
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) written = export_sales(context_.main_rs, search(), out);
+    if (out) written = export_sales(rs_, search(), out);
     if (written && !out.flush()) written.reset();
   }
   if (written) {

@@ -10,6 +10,7 @@
 #include "records/pages/page.h"
 #include "records/pages/page_context.h"
 #include "records/sales.h"
+#include "store/db_recordset.h"
 
 namespace Ui {
 class SalesPage;
@@ -39,6 +40,7 @@ class SalesPage : public Page {
   void refresh_chart();
 
   PageContext& context_;
+  store::DbRecordset rs_;  // this list's own, on the window thread's connection
   std::unique_ptr<Ui::SalesPage> ui_;
   ListPagerControls* pager_ = nullptr;
   SalesChart* chart_ = nullptr;
