@@ -13,6 +13,22 @@ namespace {
 
 std::atomic<long long> openings{0};
 
+// A database file is whole pages. One cut inside a page (a copy that ended early) would fail only when that
+// page is read, which may be at the first delivery.
+bool file_is_whole_pages(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_int64 page_size = 0;
+  if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    page_size = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = -1;
+  if (page_size <= 0 || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    return false;
+  return size % page_size == 0;
+}
+
 }  // namespace
 
 DbConnection::~DbConnection() { close(); }
@@ -48,7 +64,7 @@ bool DbConnection::open_with_mode(const std::string& path, const std::string& pa
   // has shown the program's tables only reads run: an empty or foreign file must never become a database.
   bool ok = sqlite3_key(db_, password.data(), static_cast<int>(password.size())) == SQLITE_OK &&
             sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            (!existing || has_program_tables(*this));
+            (!existing || (file_is_whole_pages(db_) && has_program_tables(*this)));
   // A file that opened for reading only (its permissions, a read-only disk) would take the first delivery
   // and then fail to record its sale: it is refused here. A write transaction that another connection
   // holds proves the file writable as well, so the probe does not wait for it.

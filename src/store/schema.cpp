@@ -103,7 +103,10 @@ bool create_schema(DbConnection& db) {
 
 bool make_shipped_database(const std::string& path) {
   DbConnection db;
-  if (!db.create(path, kDatabasePassword) || !create_schema(db)) return false;
+  // At the current schema, so that the first start of a fresh install writes no schema change into it.
+  if (!db.create(path, kDatabasePassword) || !create_schema(db) || !ensure_delivery_journal(db) ||
+      !ensure_settings_table(db))
+    return false;
   auto hash = hash_password(kDefaultPassword);
   return hash &&
          db.execute("INSERT INTO 用户表 (用户名, 密码) VALUES (?, ?)", {db_text(kDefaultAccount), db_text(*hash)});

@@ -144,11 +144,14 @@ TEST(DbConnectionOpen, OpensTheShippedDatabaseAndOneInUseByAnotherConnection) {
   ASSERT_TRUE(first.commit_transaction());
 }
 
-// The shipped file and backups made before the delivery journal existed lack its table.
+// Backups made before the delivery journal existed lack its table.
 TEST(DbConnectionOpen, AddsTheDeliveryJournalToADatabaseWithoutItAndReadsSuchADatabaseAsItIs) {
   TempDir dir;
   const std::string path = dir.file("data.mdb");
-  std::filesystem::copy_file(VARNEL_SHIPPED_DB, path);
+  {
+    DbConnection before_the_journal;
+    ASSERT_TRUE(before_the_journal.create(path, kDatabasePassword) && create_schema(before_the_journal));
+  }
   DbConnection db;
   ASSERT_TRUE(db.open_read_only(path, kDatabasePassword)) << db.last_error();
   EXPECT_FALSE(db.execute("SELECT ID FROM 发货日志表"));

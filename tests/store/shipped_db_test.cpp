@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -11,13 +12,13 @@
 
 using namespace varnel::store;
 
-TEST(ShippedDatabase, HoldsTheFiveTablesAndTheDefaultAccount) {
+TEST(ShippedDatabase, HoldsTheWholeSchemaAndTheDefaultAccount) {
   DbConnection db;
-  // Read only: opening for writing would add tables to the build's shipped file that other tests copy.
+  // Read only: the build's shipped file is what other tests copy.
   ASSERT_TRUE(db.open_read_only(VARNEL_SHIPPED_DB, kDatabasePassword));
   DbRecordset rs;
   rs.attach(db);
-  for (const char* table : {"用户表", "商品名表", "卡密表", "出售记录表", "黑名单表"}) {
+  for (const char* table : {"用户表", "商品名表", "卡密表", "出售记录表", "黑名单表", "发货日志表", "设置表"}) {
     ASSERT_TRUE(rs.open("select name from sqlite_master where type='table' and name=?", {db_text(table)}));
     EXPECT_EQ(rs.record_count(), 1) << table;
   }
@@ -27,6 +28,24 @@ TEST(ShippedDatabase, HoldsTheFiveTablesAndTheDefaultAccount) {
   ASSERT_TRUE(rs.read_text("密码", hash));
   EXPECT_NE(hash, kDefaultPassword);  // never stored as typed
   EXPECT_TRUE(password_matches(hash, kDefaultPassword));
+}
+
+// The first start of a fresh install finds nothing to add: the file's schema is left as it was made.
+TEST(ShippedDatabase, TheFirstOpenChangesNoSchema) {
+  auto schema_version = [](DbConnection& db) {
+    DbRecordset rs;
+    rs.attach(db);
+    long long version = -1;
+    EXPECT_TRUE(rs.open("PRAGMA schema_version") && rs.read_int("schema_version", version));
+    return version;
+  };
+  varnel::testing::TempDir dir;
+  std::filesystem::copy_file(VARNEL_SHIPPED_DB, dir.file("data.mdb"));
+  DbConnection shipped;
+  ASSERT_TRUE(shipped.open_read_only(VARNEL_SHIPPED_DB, kDatabasePassword));
+  DbConnection first_start;
+  ASSERT_TRUE(first_start.open(dir.file("data.mdb"), kDatabasePassword));
+  EXPECT_EQ(schema_version(first_start), schema_version(shipped));
 }
 
 TEST(PasswordHash, ComparisonIsExact) {
