@@ -3,185 +3,157 @@
 #include <QDate>
 #include <QString>
 #include <charconv>
+#include <string_view>
 
 namespace varnel::app {
 namespace {
 
-std::optional<int> positive_number(const std::string& text) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
-  return value;
+// What the arguments said, before the rules between them are checked.
+struct Parsed {
+  CommandLine cl;
+  SalesExportRequest export_request;
+  bool exporting = false;
+  ImportCommand import;
+  bool importing = false;
+  bool item_given = false;
+  bool import_options = false;  // any option that only the import takes
+};
+
+bool positive_number(const std::string& text, int& value) {
+  int n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1) return false;
+  value = n;
+  return true;
 }
 
-std::optional<Credentials> credentials(const std::string& text) {
-  size_t colon = text.find(':');
-  if (colon == std::string::npos || colon == 0) return std::nullopt;
-  return Credentials{text.substr(0, colon), text.substr(colon + 1)};
+bool credentials(const std::string& text, std::optional<Credentials>& value) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  value = Credentials{text.substr(0, colon), text.substr(colon + 1)};
+  return true;
 }
 
-bool iso_day(const std::string& text) {
+bool iso_day(const std::string& text, std::optional<std::string>& value) {
+  value = text;
   return text.size() == 10 && QDate::fromString(QString::fromStdString(text), Qt::ISODate).isValid();
+}
+
+// A switch ignores the value it is given; an option with a value refuses one it cannot take.
+struct Option {
+  std::string_view name;
+  bool takes_value;
+  bool (*take)(Parsed&, const std::string& value);
+};
+
+// Every option once: its name, whether a value follows, and where it goes.
+constexpr Option kOptions[] = {
+    {"--help", false, [](Parsed& p, const std::string&) { return p.cl.help = true; }},
+    {"-h", false, [](Parsed& p, const std::string&) { return p.cl.help = true; }},
+    {"--version", false, [](Parsed& p, const std::string&) { return p.cl.version = true; }},
+    {"--run-dir", true, [](Parsed& p, const std::string& v) { return p.cl.run_dir = v, true; }},
+    {"--sandbox", false, [](Parsed& p, const std::string&) { return p.cl.sandbox = true; }},
+    {"--sandbox-im", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_im = true; }},
+    {"--sandbox-own-button", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_own_button = true; }},
+    {"--sandbox-paid", true,
+     [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.paid_at_start); }},
+    {"--sandbox-every", true, [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.every_s); }},
+    {"--sandbox-first-page", true,
+     [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.first_page); }},
+    {"--sandbox-session-ends", true,
+     [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.session_ends_s); }},
+    {"--autopilot", true, [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.autopilot_orders); }},
+    {"--autopilot-timeout", true,
+     [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.autopilot_timeout_s); }},
+    {"--operator", true,
+     [](Parsed& p, const std::string& v) {
+       std::optional<Credentials> c;
+       if (!credentials(v, c)) return false;
+       p.cl.operator_login = *c;
+       return true;
+     }},
+    {"--market-login", true, [](Parsed& p, const std::string& v) { return credentials(v, p.cl.market_login); }},
+    {"--export-sales", true,
+     [](Parsed& p, const std::string& v) { return p.export_request.file = v, p.exporting = true; }},
+    {"--from", true, [](Parsed& p, const std::string& v) { return iso_day(v, p.export_request.from); }},
+    {"--to", true, [](Parsed& p, const std::string& v) { return iso_day(v, p.export_request.to); }},
+    {"--buyer", true, [](Parsed& p, const std::string& v) { return p.export_request.buyer = v, true; }},
+    {"--order", true, [](Parsed& p, const std::string& v) { return p.export_request.order = v, true; }},
+    {"--import", true, [](Parsed& p, const std::string& v) { return p.import.file = v, p.importing = true; }},
+    {"--item", true,
+     [](Parsed& p, const std::string& v) { return p.import.item = v, p.import_options = p.item_given = true; }},
+    {"--separator", true,
+     [](Parsed& p, const std::string& v) { return p.import.separator = v, p.import_options = true; }},
+    {"--skip-duplicates", false,
+     [](Parsed& p, const std::string&) { return p.import.skip_duplicates = true, p.import_options = true; }},
+    {"--keep-duplicates", false,
+     [](Parsed& p, const std::string&) { return p.import.skip_duplicates = false, p.import_options = true; }},
+    {"--backup", true, [](Parsed& p, const std::string& v) { return p.cl.backup_folder = v, !v.empty(); }},
+};
+
+const Option* option_named(std::string_view name) {
+  for (const Option& option : kOptions)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+// The rules between the options of the window and the sandbox; empty when they hold.
+std::string window_mode_conflict(const Parsed& p) {
+  const CommandLine& cl = p.cl;
+  if (cl.sandbox && cl.sandbox_im) return "--sandbox and --sandbox-im exclude each other";
+  if ((cl.traffic.rush() || cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox)
+    return "--sandbox-paid, --sandbox-every, --sandbox-first-page and --sandbox-session-ends go with --sandbox";
+  if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im)
+    return "--sandbox-own-button goes with --sandbox or --sandbox-im";
+  if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.market_login)
+    return "--autopilot outside --sandbox needs --market-login";
+  return {};
+}
+
+// The rules of the commands without a window; empty when they hold.
+std::string headless_conflict(const Parsed& p) {
+  const CommandLine& cl = p.cl;
+  const bool windowed = cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0;
+  const SalesExportRequest& e = p.export_request;
+  if (cl.backup_folder && (windowed || p.exporting || p.importing || p.import_options))
+    return "--backup takes no other option than --run-dir";
+  if ((e.from || e.to || e.buyer || e.order) && !p.exporting)
+    return "--from, --to, --buyer and --order go with --export-sales";
+  if (p.exporting && e.from.has_value() != e.to.has_value()) return "--from and --to go together";
+  if (p.exporting && e.buyer && e.order) return "--buyer and --order exclude each other";
+  if (p.exporting && windowed) return "--export-sales runs alone";
+  if (p.import_options && !p.importing) return "--item, --separator and the duplicates options go with --import";
+  if (p.importing && !p.item_given) return "--import needs --item";
+  if (p.importing && (windowed || p.exporting)) return "--import runs alone";
+  return {};
 }
 
 }  // namespace
 
 std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args, std::string& error) {
-  CommandLine cl;
-  SalesExportRequest export_request;
-  bool exporting = false;
-  ImportCommand import;
-  bool importing = false, item_given = false;
-  bool import_options = false;  // any option that only the import takes
+  Parsed p;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      cl.help = true;
-      continue;
-    }
-    if (a == "--version") {
-      cl.version = true;
-      continue;
-    }
-    if (a == "--sandbox") {
-      cl.sandbox = true;
-      continue;
-    }
-    if (a == "--sandbox-im") {
-      cl.sandbox_im = true;
-      continue;
-    }
-    if (a == "--sandbox-own-button") {
-      cl.sandbox_own_button = true;
-      continue;
-    }
-    if (a == "--skip-duplicates" || a == "--keep-duplicates") {
-      import.skip_duplicates = a == "--skip-duplicates";
-      import_options = true;
-      continue;
-    }
-    if (a != "--run-dir" && a != "--autopilot" && a != "--operator" && a != "--market-login" &&
-        a != "--autopilot-timeout" && a != "--export-sales" && a != "--from" && a != "--to" && a != "--buyer" &&
-        a != "--order" && a != "--import" && a != "--item" && a != "--separator" && a != "--backup" &&
-        a != "--sandbox-paid" && a != "--sandbox-every" && a != "--sandbox-first-page" &&
-        a != "--sandbox-session-ends") {
-      error = "unknown option " + a;
+    const Option* option = option_named(args[i]);
+    if (!option) {
+      error = "unknown option " + args[i];
       return std::nullopt;
     }
-    if (i + 1 >= args.size()) {
-      error = a + " needs a value";
+    if (option->takes_value && i + 1 >= args.size()) {
+      error = args[i] + " needs a value";
       return std::nullopt;
     }
-    const std::string& v = args[++i];
-    bool ok = true;
-    if (a == "--run-dir") {
-      cl.run_dir = v;
-    } else if (a == "--backup") {
-      ok = !v.empty();
-      cl.backup_folder = v;
-    } else if (a == "--autopilot") {
-      auto n = positive_number(v);
-      ok = n.has_value();
-      cl.autopilot_orders = n.value_or(0);
-    } else if (a == "--sandbox-paid" || a == "--sandbox-every" || a == "--sandbox-first-page" ||
-               a == "--sandbox-session-ends") {
-      auto n = positive_number(v);
-      ok = n.has_value();
-      (a == "--sandbox-paid"         ? cl.traffic.paid_at_start
-       : a == "--sandbox-every"      ? cl.traffic.every_s
-       : a == "--sandbox-first-page" ? cl.traffic.first_page
-                                     : cl.traffic.session_ends_s) = n.value_or(0);
-    } else if (a == "--autopilot-timeout") {
-      auto n = positive_number(v);
-      ok = n.has_value();
-      cl.autopilot_timeout_s = n.value_or(0);
-    } else if (a == "--export-sales") {
-      export_request.file = v;
-      exporting = true;
-    } else if (a == "--from" || a == "--to") {
-      ok = iso_day(v);
-      (a == "--from" ? export_request.from : export_request.to) = v;
-    } else if (a == "--buyer") {
-      export_request.buyer = v;
-    } else if (a == "--order") {
-      export_request.order = v;
-    } else if (a == "--import") {
-      import.file = v;
-      importing = true;
-    } else if (a == "--item") {
-      import.item = v;
-      import_options = item_given = true;
-    } else if (a == "--separator") {
-      import.separator = v;
-      import_options = true;
-    } else {
-      auto c = credentials(v);
-      ok = c.has_value();
-      if (c && a == "--operator") cl.operator_login = *c;
-      if (c && a == "--market-login") cl.market_login = *c;
-    }
-    if (!ok) {
-      error = "bad value for " + a + ": " + v;
+    const std::string value = option->takes_value ? args[++i] : std::string();
+    if (!option->take(p, value)) {
+      error = "bad value for " + std::string(option->name) + ": " + value;
       return std::nullopt;
     }
   }
-  if (cl.sandbox && cl.sandbox_im) {
-    error = "--sandbox and --sandbox-im exclude each other";
-    return std::nullopt;
-  }
-  if ((cl.traffic.rush() || cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox) {
-    error = "--sandbox-paid, --sandbox-every, --sandbox-first-page and --sandbox-session-ends go with --sandbox";
-    return std::nullopt;
-  }
-  if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im) {
-    error = "--sandbox-own-button goes with --sandbox or --sandbox-im";
-    return std::nullopt;
-  }
-  if (cl.backup_folder &&
-      (cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0 || exporting || importing || import_options)) {
-    error = "--backup takes no other option than --run-dir";
-    return std::nullopt;
-  }
-  if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.market_login) {
-    error = "--autopilot outside --sandbox needs --market-login";
-    return std::nullopt;
-  }
-  const bool export_options = export_request.from || export_request.to || export_request.buyer || export_request.order;
-  if (export_options && !exporting) {
-    error = "--from, --to, --buyer and --order go with --export-sales";
-    return std::nullopt;
-  }
-  if (exporting) {
-    if (export_request.from.has_value() != export_request.to.has_value()) {
-      error = "--from and --to go together";
-      return std::nullopt;
-    }
-    if (export_request.buyer && export_request.order) {
-      error = "--buyer and --order exclude each other";
-      return std::nullopt;
-    }
-    if (cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0) {
-      error = "--export-sales runs alone";
-      return std::nullopt;
-    }
-    cl.export_sales = std::move(export_request);
-  }
-  if (import_options && !importing) {
-    error = "--item, --separator and the duplicates options go with --import";
-    return std::nullopt;
-  }
-  if (importing) {
-    if (!item_given) {
-      error = "--import needs --item";
-      return std::nullopt;
-    }
-    if (cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0 || exporting) {
-      error = "--import runs alone";
-      return std::nullopt;
-    }
-    cl.import = std::move(import);
-  }
-  return cl;
+  error = window_mode_conflict(p);
+  if (error.empty()) error = headless_conflict(p);
+  if (!error.empty()) return std::nullopt;
+  if (p.exporting) p.cl.export_sales = std::move(p.export_request);
+  if (p.importing) p.cl.import = std::move(p.import);
+  return std::move(p.cl);
 }
 
 }  // namespace varnel::app

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/autopilot.h"
 #include "app/chinese_qt.h"
@@ -34,48 +35,58 @@ std::string run_directory(const varnel::app::CommandLine& cl) {
   return s;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // The arguments are checked before any window system is needed, so a mistake is told on any terminal.
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  std::string error;
-  auto cl = varnel::app::parse_command_line(args, error);
-  if (!cl) {
-    std::fprintf(stderr, "varnel: %s\n%s", error.c_str(), varnel::app::kUsage);
-    return 2;
-  }
-  if (cl->help) {
+// The modes without a window end here with their exit status; none for the program with its windows.
+std::optional<int> run_without_window(const varnel::app::CommandLine& cl, int argc, char** argv) {
+  if (cl.help) {
     std::printf("%s", varnel::app::kHelp);
     return 0;
   }
-  if (cl->version) {
+  if (cl.version) {
     std::printf("%s\n", varnel::app::kVersion);
     return 0;
   }
-  if (cl->export_sales) {
-    // No window: the export's outcome on standard output, a failure on standard error.
-    QCoreApplication core(argc, argv);
-    return varnel::app::run_sales_export(run_directory(*cl), *cl->export_sales, std::cout, std::cerr);
-  }
-  if (cl->import) {
-    // No window either: it runs where no window system is.
-    QCoreApplication core(argc, argv);
-    return varnel::app::run_headless_import(run_directory(*cl), *cl->import, std::cout, std::cerr);
-  }
-  if (cl->backup_folder) {
-    // The core application object tells the executable's folder, the run directory by default.
-    QCoreApplication core(argc, argv);
-    return varnel::app::run_headless_backup(run_directory(*cl), *cl->backup_folder, varnel::text::local_now(),
-                                            std::cout, std::cerr);
-  }
+  if (!cl.export_sales && !cl.import && !cl.backup_folder) return std::nullopt;
+  // The outcome on standard output, a failure on standard error; no window system is needed. The core
+  // application object tells the executable's folder, the run directory by default.
+  QCoreApplication core(argc, argv);
+  const std::string run_dir = run_directory(cl);
+  if (cl.export_sales) return varnel::app::run_sales_export(run_dir, *cl.export_sales, std::cout, std::cerr);
+  if (cl.import) return varnel::app::run_headless_import(run_dir, *cl.import, std::cout, std::cerr);
+  return varnel::app::run_headless_backup(run_dir, *cl.backup_folder, varnel::text::local_now(), std::cout, std::cerr);
+}
+
+// The simulated marketplace and IM client of --sandbox and --sandbox-im, started; none without them, and
+// none with `error` set when they cannot start.
+std::unique_ptr<varnel::app::SandboxMode> start_sandbox(const varnel::app::CommandLine& cl, const std::string& run_dir,
+                                                        std::string& error) {
+  if (!cl.sandbox && !cl.sandbox_im) return nullptr;
+  auto sandbox = std::make_unique<varnel::app::SandboxMode>(
+      run_dir, cl.sandbox, cl.traffic,
+      cl.sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in);
+  if (!sandbox->start(error)) return nullptr;
+  return sandbox;
+}
+
+std::unique_ptr<varnel::app::Autopilot> start_autopilot(const varnel::app::CommandLine& cl,
+                                                        varnel::app::Program& program,
+                                                        varnel::app::SandboxMode* sandbox) {
+  if (cl.autopilot_orders == 0) return nullptr;
+  varnel::sandbox::MarketSandbox* market = sandbox ? sandbox->market() : nullptr;
+  const varnel::app::Credentials login = cl.market_login.value_or(
+      varnel::app::Credentials{market ? market->account() : "", market ? market->password() : ""});
+  auto autopilot = std::make_unique<varnel::app::Autopilot>(program, cl.operator_login, login, cl.autopilot_orders,
+                                                            cl.autopilot_timeout_s);
+  autopilot->start();
+  return autopilot;
+}
+
+int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) {
   QApplication app(argc, argv);
   app.setWindowIcon(varnel::app::program_icon());
   // A window without a caption of its own shows this name rather than the program file's.
   QCoreApplication::setApplicationName(QStringLiteral("Varnel自动发货"));
   varnel::app::use_chinese_qt(app);
-  const std::string run_dir = run_directory(*cl);
+  const std::string run_dir = run_directory(cl);
 
   // Without an operator no box may wait for a click that never comes: each is written to standard error and
   // ends the run with status 1, whichever window shows it first (the login window's included).
@@ -83,12 +94,12 @@ int main(int argc, char** argv) {
   varnel::ui::UnattendedDialogs unattended_dialogs(
       [](const std::string&) { QTimer::singleShot(0, [] { QCoreApplication::exit(1); }); });
   varnel::ui::Dialogs& dialogs =
-      cl->autopilot_orders > 0 ? static_cast<varnel::ui::Dialogs&>(unattended_dialogs) : operator_dialogs;
+      cl.autopilot_orders > 0 ? static_cast<varnel::ui::Dialogs&>(unattended_dialogs) : operator_dialogs;
 
   // One program per run directory, from the login window on. The sandbox makes its folder on first use; a run
   // directory where no lock file can be made cannot hold a database that opens either, so the login window
   // tells the rest.
-  if (cl->sandbox || cl->sandbox_im) {
+  if (cl.sandbox || cl.sandbox_im) {
     std::error_code ec;
     std::filesystem::create_directories(run_dir, ec);
   }
@@ -105,30 +116,32 @@ int main(int argc, char** argv) {
   // Off Windows there is no IM client to drive but the simulated one; an empty desktop finds nothing.
   varnel::sandbox::SimDesktop platform_desktop;
 #endif
-  std::unique_ptr<varnel::app::SandboxMode> sandbox;
-  if (cl->sandbox || cl->sandbox_im) {
-    sandbox = std::make_unique<varnel::app::SandboxMode>(
-        run_dir, cl->sandbox, cl->traffic,
-        cl->sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in);
-    if (!sandbox->start(error)) {
-      std::fprintf(stderr, "varnel: sandbox: %s\n", error.c_str());
-      return 1;
-    }
+  std::string error;
+  const std::unique_ptr<varnel::app::SandboxMode> sandbox = start_sandbox(cl, run_dir, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "varnel: sandbox: %s\n", error.c_str());
+    return 1;
   }
-  varnel::im::WindowSystem& desktop = sandbox ? sandbox->desktop() : platform_desktop;
-
-  varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{}, desktop, dialogs);
+  varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{},
+                               sandbox ? sandbox->desktop() : platform_desktop, dialogs);
   if (sandbox) program.context().market_login_hint = sandbox->market_login_hint();
   program.show_login();
-
-  std::unique_ptr<varnel::app::Autopilot> autopilot;
-  if (cl->autopilot_orders > 0) {
-    varnel::app::Credentials market = cl->market_login.value_or(
-        varnel::app::Credentials{sandbox && sandbox->market() ? sandbox->market()->account() : "",
-                                 sandbox && sandbox->market() ? sandbox->market()->password() : ""});
-    autopilot = std::make_unique<varnel::app::Autopilot>(program, cl->operator_login, market, cl->autopilot_orders,
-                                                         cl->autopilot_timeout_s);
-    autopilot->start();
-  }
+  const std::unique_ptr<varnel::app::Autopilot> autopilot = start_autopilot(cl, program, sandbox.get());
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The arguments are checked before any window system is needed, so a mistake is told on any terminal.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::string error;
+  const std::optional<varnel::app::CommandLine> cl = varnel::app::parse_command_line(args, error);
+  if (!cl) {
+    std::fprintf(stderr, "varnel: %s\n%s", error.c_str(), varnel::app::kUsage);
+    return 2;
+  }
+  if (const std::optional<int> status = run_without_window(*cl, argc, argv)) return *status;
+  return run_with_windows(*cl, argc, argv);
 }
