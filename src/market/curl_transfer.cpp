@@ -122,8 +122,49 @@ struct HopResult {
   std::string redirect;  // absolute address of a redirect's target, or empty
 };
 
-// Performs one request into `reply`. The header lines are the caller's and the defaults; the lines
-// that announce a body are added for a POST only.
+// The proxy, the certificates and the time-outs of one request.
+void set_route_and_limits(CURL* h, const std::string& url, const HttpOptions& options, const Timing& timing,
+                          std::chrono::milliseconds time_left) {
+  // An empty proxy is set explicitly so that proxy variables of the environment are not used either.
+  const bool secure = url_is_secure(url);
+  const std::string proxy = options.proxy && !secure ? *options.proxy : std::string();
+  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
+
+  // Connect time-out as given; the send and receive time-outs become "no byte moved for that long".
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, timing.http_timeout_ms)));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, (timing.http_timeout_ms + 999) / 1000)));
+  // A server that sends a byte now and then stays above any speed limit: the whole transfer has a cap too.
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, time_left.count())));
+}
+
+// The verb and body of one request; returns its header lines: the caller's and the defaults, and for a
+// POST the lines that announce its body.
+std::vector<std::string> set_method(CURL* h, const Hop& hop, const std::vector<std::string>& base_lines,
+                                    const std::string& body) {
+  std::vector<std::string> lines = base_lines;
+  if (hop.post) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    if (hop.verb != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
+    if (body.empty()) {
+      // A bare "Name:" line removes curl's own header: an empty body goes without both.
+      lines.emplace_back("Content-Type:");
+      lines.emplace_back("Content-Length:");
+    } else {
+      // curl writes its Content-Length after our lines, so the pair keeps its order.
+      lines.emplace_back("Content-Type: application/x-www-form-urlencoded");
+    }
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
+  lines.emplace_back("Expect:");
+  return lines;
+}
+
+// Performs one request into `reply`.
 HopResult perform(const Hop& hop, const std::vector<std::string>& base_lines, const std::string& body,
                   const HttpOptions& options, const Timing& timing, std::chrono::milliseconds time_left, Reply& reply) {
   std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
@@ -145,37 +186,8 @@ HopResult perform(const Hop& hop, const std::vector<std::string>& base_lines, co
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &reply);
   }
-  // An empty proxy is set explicitly so that proxy variables of the environment are not used either.
-  const bool secure = url_is_secure(hop.url);
-  const std::string proxy = options.proxy && !secure ? *options.proxy : std::string();
-  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
-  if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
-
-  // Connect time-out as given; the send and receive time-outs become "no byte moved for that long".
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, timing.http_timeout_ms)));
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, (timing.http_timeout_ms + 999) / 1000)));
-  // A server that sends a byte now and then stays above any speed limit: the whole transfer has a cap too.
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, time_left.count())));
-
-  std::vector<std::string> lines = base_lines;
-  if (hop.post) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-    if (hop.verb != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, hop.verb.c_str());
-    if (body.empty()) {
-      // A bare "Name:" line removes curl's own header: an empty body goes without both.
-      lines.emplace_back("Content-Type:");
-      lines.emplace_back("Content-Length:");
-    } else {
-      // curl writes its Content-Length after our lines, so the pair keeps its order.
-      lines.emplace_back("Content-Type: application/x-www-form-urlencoded");
-    }
-  } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  }
-  lines.emplace_back("Expect:");
+  set_route_and_limits(h, hop.url, options, timing, time_left);
+  const std::vector<std::string> lines = set_method(h, hop, base_lines, body);
 
   std::unique_ptr<curl_slist, SlistFree> list;
   for (const std::string& line : lines) {
