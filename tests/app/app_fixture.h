@@ -14,6 +14,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "find_widget.h"
 #include "manual_clock.h"
 #include "run_dir.h"
 #include "sandbox/im/sim_desktop.h"
@@ -28,9 +29,7 @@ class ProgramTest : public ::testing::Test {
   }
   template <typename T>
   T* find(QWidget* window, const char* name) {
-    T* w = window->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return find_widget<T>(window, name);
   }
   // Types an account and password into the login window and clicks 登陆.
   void log_in(const char* account, const char* password) {

@@ -26,20 +26,6 @@ using namespace varnel::sandbox;
 
 namespace {
 
-// One application for the whole run, gone before the program's static objects are.
-class Application : public ::testing::Environment {
- public:
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[20] = "im_controller_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
-
 // Boxes join the other things the operator sees, in order.
 class SeenDialogs : public varnel::testing::AnsweringDialogs {
  public:
@@ -266,7 +252,7 @@ TEST(ImGuideWindow, AClickCapturesAfterTheDelayForMovingThePointer) {
   capture->click();
   EXPECT_FALSE(capture->isEnabled());
   EXPECT_TRUE(lines.empty());
-  for (int i = 0; i < 100 && lines.empty(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lines.empty(); }));
   EXPECT_EQ(lines, (std::vector<std::string>{"旺旺按钮图片采集--成功!"}));
   EXPECT_TRUE(capture->isEnabled());
   EXPECT_EQ(capture->text(), "采集按钮图片");

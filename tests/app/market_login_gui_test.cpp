@@ -1,6 +1,7 @@
 #include "answering_dialogs.h"
 #include "app/market_login_area.h"
 #include "app/market_login_window.h"
+#include "find_widget.h"
 #include "modal_window.h"
 #include "sandbox/market/market_sandbox.h"
 
@@ -18,13 +19,6 @@
 namespace varnel::app {
 namespace {
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
-  T* found = parent->findChild<T*>(QString::fromUtf8(name));
-  EXPECT_NE(found, nullptr) << name;
-  return found;
-}
-
 using testing::when_modal_window;
 
 struct MarketLoginGui : ::testing::Test {
@@ -40,10 +34,10 @@ struct MarketLoginGui : ::testing::Test {
     return n;
   }
   static void fill(QWidget* window, const char* account, const char* password) {
-    child<QLineEdit>(window, "登淘_帐号编辑框")->setText(QString::fromUtf8(account));
-    child<QLineEdit>(window, "登淘_密码编辑框")->setText(QString::fromUtf8(password));
+    testing::find_widget<QLineEdit>(window, "登淘_帐号编辑框")->setText(QString::fromUtf8(account));
+    testing::find_widget<QLineEdit>(window, "登淘_密码编辑框")->setText(QString::fromUtf8(password));
   }
-  static QString status(QWidget* window) { return child<QLabel>(window, "登淘标签")->text(); }
+  static QString status(QWidget* window) { return testing::find_widget<QLabel>(window, "登淘标签")->text(); }
 
   sandbox::MarketSandbox shop;
   market::Endpoints endpoints;
@@ -58,14 +52,14 @@ TEST_F(MarketLoginGui, WindowShowsItsCaptionsAndMasksThePassword) {
   window.show();
   EXPECT_EQ(window.windowTitle(), QStringLiteral("登陆淘宝"));
   EXPECT_EQ(status(&window), QStringLiteral("请登陆!"));
-  EXPECT_EQ(child<QPushButton>(&window, "登_登陆按钮")->text(), QStringLiteral("登陆"));
-  EXPECT_EQ(child<QPushButton>(&window, "登_取消按钮")->text(), QStringLiteral("取消"));
-  EXPECT_EQ(child<QLabel>(&window, "登淘_帐号标签")->text(), QStringLiteral("淘宝帐号"));
-  EXPECT_EQ(child<QLabel>(&window, "登淘_密码标签")->text(), QStringLiteral("淘宝密码"));
-  QLineEdit* password = child<QLineEdit>(&window, "登淘_密码编辑框");
+  EXPECT_EQ(testing::find_widget<QPushButton>(&window, "登_登陆按钮")->text(), QStringLiteral("登陆"));
+  EXPECT_EQ(testing::find_widget<QPushButton>(&window, "登_取消按钮")->text(), QStringLiteral("取消"));
+  EXPECT_EQ(testing::find_widget<QLabel>(&window, "登淘_帐号标签")->text(), QStringLiteral("淘宝帐号"));
+  EXPECT_EQ(testing::find_widget<QLabel>(&window, "登淘_密码标签")->text(), QStringLiteral("淘宝密码"));
+  QLineEdit* password = testing::find_widget<QLineEdit>(&window, "登淘_密码编辑框");
   QTest::keyClicks(password, "abc");
   EXPECT_EQ(password->displayText(), QStringLiteral("***"));
-  EXPECT_TRUE(child<QLineEdit>(&window, "登淘_帐号编辑框")->text().isEmpty());
+  EXPECT_TRUE(testing::find_widget<QLineEdit>(&window, "登淘_帐号编辑框")->text().isEmpty());
 }
 
 TEST_F(MarketLoginGui, RightPasswordLogsInAndClosesTheWindow) {
@@ -74,7 +68,7 @@ TEST_F(MarketLoginGui, RightPasswordLogsInAndClosesTheWindow) {
   fill(&window, "瓦尼尔 ", "密码 pw");
   QString during;
   QTimer::singleShot(0, [&] { during = status(&window); });
-  QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
+  QTest::mouseClick(testing::find_widget<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
   EXPECT_EQ(during, QStringLiteral("正在登陆....."));
   QTRY_COMPARE(status(&window), QStringLiteral("登陆成功!"));
   EXPECT_EQ(window.result(), QDialog::Accepted);
@@ -92,15 +86,15 @@ TEST_F(MarketLoginGui, FailedLoginKeepsTheWindowAndItsTextsAndSaysWhy) {
   MarketLoginWindow window(session, endpoints, timing, waits, [&](const std::string& l) { log.push_back(l); });
   window.show();
   fill(&window, "瓦尼尔 ", "wrong");
-  QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
+  QTest::mouseClick(testing::find_widget<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
   QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆\n淘宝没有接受这个帐号和密码"));
   EXPECT_EQ(log, std::vector<std::string>{"登陆淘宝--瓦尼尔 --失败,淘宝没有接受这个帐号和密码"});
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(child<QLineEdit>(&window, "登淘_密码编辑框")->text(), QStringLiteral("wrong"));
+  EXPECT_EQ(testing::find_widget<QLineEdit>(&window, "登淘_密码编辑框")->text(), QStringLiteral("wrong"));
   EXPECT_FALSE(session.logged_in());
   // A second try with the right password works.
-  child<QLineEdit>(&window, "登淘_密码编辑框")->setText(QString::fromUtf8("密码 pw"));
-  QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
+  testing::find_widget<QLineEdit>(&window, "登淘_密码编辑框")->setText(QString::fromUtf8("密码 pw"));
+  QTest::mouseClick(testing::find_widget<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
   QTRY_VERIFY(session.logged_in());
 }
 
@@ -115,7 +109,7 @@ TEST_F(MarketLoginGui, NoAnswerIsAFailedLogin) {
   MarketLoginWindow window(session, gone, timing, waits, [&](const std::string& l) { log.push_back(l); });
   window.show();
   fill(&window, "瓦尼尔 ", "密码 pw");
-  QTest::mouseClick(child<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
+  QTest::mouseClick(testing::find_widget<QPushButton>(&window, "登_登陆按钮"), Qt::LeftButton);
   QTRY_COMPARE(status(&window), QStringLiteral("登陆失败,请重新登陆\n淘宝没有回应,请检查网络后再试"));
   EXPECT_EQ(log, std::vector<std::string>{"登陆淘宝--瓦尼尔 --失败,淘宝没有回应,请检查网络后再试"});
 }
@@ -124,7 +118,7 @@ TEST_F(MarketLoginGui, NoAnswerIsAFailedLogin) {
 TEST_F(MarketLoginGui, TheWindowIsWideEnoughForItsTexts) {
   MarketLoginWindow window(session, endpoints, timing, waits, {});
   window.show();
-  QLabel* label = child<QLabel>(&window, "登淘标签");
+  QLabel* label = testing::find_widget<QLabel>(&window, "登淘标签");
   for (const char* text :
        {"登陆失败,请重新登陆\n淘宝没有回应,请检查网络后再试", "登陆失败,请重新登陆\n帐号或密码含有无法发送的字符"}) {
     label->setText(QString::fromUtf8(text));
@@ -132,14 +126,14 @@ TEST_F(MarketLoginGui, TheWindowIsWideEnoughForItsTexts) {
     EXPECT_LE(std::max(label->sizeHint().height(), label->heightForWidth(label->width())), label->height()) << text;
   }
   for (const char* name : {"登淘_帐号编辑框", "登淘_密码编辑框", "登_取消按钮"})
-    EXPECT_LE(child<QWidget>(&window, name)->geometry().right(), window.width()) << name;
+    EXPECT_LE(testing::find_widget<QWidget>(&window, name)->geometry().right(), window.width()) << name;
 }
 
 TEST_F(MarketLoginGui, EnterLogsInOnlyFromANonEmptyPasswordBox) {
   MarketLoginWindow window(session, endpoints, timing, waits, {});
   window.show();
-  QLineEdit* account = child<QLineEdit>(&window, "登淘_帐号编辑框");
-  QLineEdit* password = child<QLineEdit>(&window, "登淘_密码编辑框");
+  QLineEdit* account = testing::find_widget<QLineEdit>(&window, "登淘_帐号编辑框");
+  QLineEdit* password = testing::find_widget<QLineEdit>(&window, "登淘_密码编辑框");
   account->setText(QString::fromUtf8("瓦尼尔 "));
   QTest::keyClick(account, Qt::Key_Return);
   QTest::keyClick(password, Qt::Key_Return);
@@ -196,7 +190,7 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
 
   when_modal_window([](QWidget* w) {
     fill(w, "瓦尼尔 ", "密码 pw");
-    QTest::mouseClick(child<QPushButton>(w, "登_登陆按钮"), Qt::LeftButton);
+    QTest::mouseClick(testing::find_widget<QPushButton>(w, "登_登陆按钮"), Qt::LeftButton);
   });
   QTest::mouseClick(host.login_button, Qt::LeftButton);
   EXPECT_EQ(session.account, "瓦尼尔 ");
@@ -216,9 +210,9 @@ TEST_F(MarketLoginGui, AreaSwitchesOnLoginAndBackOnLogoutAfterPausingDelivery) {
   // The next login of the run has the account typed already, never the password.
   QString account_shown = QStringLiteral("?"), password_shown = QStringLiteral("?");
   when_modal_window([&](QWidget* w) {
-    account_shown = child<QLineEdit>(w, "登淘_帐号编辑框")->text();
-    password_shown = child<QLineEdit>(w, "登淘_密码编辑框")->text();
-    QTest::mouseClick(child<QPushButton>(w, "登_取消按钮"), Qt::LeftButton);
+    account_shown = testing::find_widget<QLineEdit>(w, "登淘_帐号编辑框")->text();
+    password_shown = testing::find_widget<QLineEdit>(w, "登淘_密码编辑框")->text();
+    QTest::mouseClick(testing::find_widget<QPushButton>(w, "登_取消按钮"), Qt::LeftButton);
   });
   QTest::mouseClick(host.login_button, Qt::LeftButton);
   EXPECT_EQ(account_shown, QStringLiteral("瓦尼尔 "));
@@ -230,7 +224,7 @@ TEST_F(MarketLoginGui, CancelChangesNothing) {
   MarketLoginArea area(host.controls(), session, {endpoints, {}}, timing, {}, {}, waits, boxes);
   when_modal_window([](QWidget* w) {
     fill(w, "瓦尼尔 ", "密码 pw");
-    QTest::mouseClick(child<QPushButton>(w, "登_取消按钮"), Qt::LeftButton);
+    QTest::mouseClick(testing::find_widget<QPushButton>(w, "登_取消按钮"), Qt::LeftButton);
   });
   QTest::mouseClick(host.login_button, Qt::LeftButton);
   EXPECT_FALSE(session.logged_in());

@@ -35,14 +35,16 @@ TEST(PumpDelayOnAWorker, SitsOutItsTimeWhenAnotherTokenIsCancelled) {
 TEST(PumpDelayOnAWorker, ItsOwnTokenEndsTheWaitAndEveryLaterOneAtOnce) {
   sandbox::SimDesktop desktop;
   CancelToken mine;
-  std::promise<void> first, second;
+  std::promise<void> waiting, first, second;
   std::thread worker([&] {
+    waiting.set_value();
     desktop.pump_delay(kEndless, mine);
     first.set_value();
     desktop.pump_delay(kEndless, mine);
     second.set_value();
   });
-  std::this_thread::sleep_for(milliseconds(50));
+  // Whether the first wait has begun by then or not, the token ends it.
+  waiting.get_future().wait();
   mine.cancel();
   EXPECT_EQ(first.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_EQ(second.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);

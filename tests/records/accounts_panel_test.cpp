@@ -9,8 +9,8 @@
 
 #include <memory>
 
+#include "page_fixture.h"
 #include "records/pages/system_page.h"
-#include "records_fixture.h"
 #include "store/password_hash.h"
 
 using namespace varnel;

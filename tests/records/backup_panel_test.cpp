@@ -8,10 +8,10 @@
 #include <fstream>
 #include <memory>
 
+#include "page_fixture.h"
 #include "records/backup_restore.h"
 #include "records/pages/backup_panel.h"
 #include "records/pages/system_page.h"
-#include "records_fixture.h"
 #include "temp_dir.h"
 
 using namespace varnel;

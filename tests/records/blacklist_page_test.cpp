@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "page_fixture.h"
 #include "records/pages/blacklist_page.h"
-#include "records_fixture.h"
 
 using namespace varnel;
 

@@ -19,6 +19,8 @@
 #include <utility>
 
 #include "card_key_fixture.h"
+#include "find_widget.h"
+#include "page_fixture.h"
 #include "records/backup_restore.h"
 #include "records/pages/card_key_window.h"
 #include "text/encoding.h"
@@ -29,7 +31,7 @@ namespace {
 constexpr const char* kItem = "点卡 100元";
 constexpr const char* kStarted = "导入卡密进行中....";
 
-class CardKeyWindowTest : public CardKeyTest {
+class CardKeyWindowTest : public WithPageContext<CardKeyTest> {
  protected:
   CardKeyWindowTest() { window->show(); }
   void TearDown() override {
@@ -39,9 +41,7 @@ class CardKeyWindowTest : public CardKeyTest {
 
   template <typename T>
   T* find(const char* name) {
-    T* w = window->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return find_widget<T>(window.get(), name);
   }
   QLineEdit* box(const char* name) { return find<QLineEdit>(name); }
   void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }

@@ -9,23 +9,22 @@
 
 #include <memory>
 
+#include "find_widget.h"
+#include "page_fixture.h"
 #include "records/pages/blacklist_page.h"
 #include "records/pages/sales_page.h"
 #include "records/pages/system_page.h"
-#include "records_fixture.h"
 #include "store/password_hash.h"
 
 using namespace varnel;
 
 // Texts that would change a statement composed by joining texts: every box of the three pages keeps them
 // as values, changes no other row, and gives them back as they were typed.
-class HostileTextTest : public varnel::testing::RecordsTest, public ::testing::WithParamInterface<std::string> {
+class HostileTextTest : public varnel::testing::PageContextTest, public ::testing::WithParamInterface<std::string> {
  protected:
   template <typename T>
   static T* find(QWidget* page, const char* name) {
-    T* w = page->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    return varnel::testing::find_widget<T>(page, name);
   }
   static void type(QWidget* page, const char* box, const std::string& text) {
     find<QLineEdit>(page, box)->setText(QString::fromStdString(text));

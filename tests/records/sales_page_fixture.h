@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "find_widget.h"
+#include "page_fixture.h"
 #include "records/pages/sales_page.h"
-#include "records_fixture.h"
 
 namespace varnel::testing {
 
@@ -76,9 +77,7 @@ class SalesPageTest : public varnel::testing::PageTest<records::SalesPage> {
     QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, list_->visualItemRect(item).center());
     return page_->findChild<QDialog*>();
   }
-  static std::string label(QDialog* w, const char* name) {
-    return w->findChild<QLabel*>(QString::fromUtf8(name))->text().toStdString();
-  }
+  static std::string label(QDialog* w, const char* name) { return find_widget<QLabel>(w, name)->text().toStdString(); }
 
   QTreeWidget* list_ = nullptr;
 };

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "delivery/delivery_settings.h"
+#include "page_fixture.h"
 #include "records/pages/system_page.h"
-#include "records_fixture.h"
 #include "text/encoding.h"
 
 using namespace varnel;
