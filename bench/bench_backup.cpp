@@ -1,5 +1,6 @@
 // The backup of a large shop's database (a million card keys, 200,000 sales) beside a plain copy of the
-// same file: the online backup decrypts and encrypts every page, the copy only moves bytes.
+// same file. With nothing left in the log the backup copies the file's bytes too; what it adds is opening the
+// database with its key, the checkpoint that proves the file whole, and the switch of the copy's journal.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -49,6 +49,12 @@ void append_record(const std::string& run_dir, const std::string& kind, const te
   }
 }
 
+// The files SQLite keeps beside a database; it would read any left there into a new file of that name.
+void remove_journals(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(path + suffix, ec);
+}
+
 // Writes a copy of `from` to `target` whole or not at all: the copy is made beside it under another name and
 // takes the target's name only once complete. The copy keeps its journal in itself, so the file alone is
 // the database wherever it is carried.
@@ -56,21 +62,16 @@ bool copy_to_file(store::DbConnection& from, const std::string& target) {
   const std::string part = target + ".part";
   std::error_code ec;
   fs::remove(part, ec);
-  store::DbConnection to;
+  remove_journals(part);
+  remove_journals(target);
   std::string error;
-  // The copy is a new file that takes its name only once complete, so it needs no journal on the way: the
-  // pages are written once, straight into the file, instead of into a log and then again into the file.
-  bool ok = to.create(part, store::kDatabasePassword) && to.execute("PRAGMA journal_mode=OFF") &&
-            to.execute("PRAGMA synchronous=OFF") && store::copy_database(from, to, error) &&
-            to.execute("PRAGMA journal_mode=DELETE");
-  to.close();
-  // A journal left beside an earlier copy of that name would be read into the new one.
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(target + suffix, ec);
+  bool ok = store::copy_database_to_file(from, part, store::kDatabasePassword, error).has_value();
   if (ok) {
     fs::rename(part, target, ec);
     ok = !ec;
   }
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(part + suffix, ec);
+  fs::remove(part, ec);
+  remove_journals(part);
   return ok;
 }
 
@@ -119,8 +120,11 @@ BackupOutcome run_backup(const std::string& run_dir, const std::string& folder, 
   const std::string target = backup_copy_path(folder, today);
   fs::create_directories(fs::path(target).parent_path(), ec);
   store::DbConnection source;
-  if (!source.open_read_only(source_path, store::kDatabasePassword) || !copy_to_file(source, target))
-    return BackupOutcome::failed;
+  // A connection that may write lets the copy fold the log into the file and take the file's bytes; a
+  // database that cannot be written is still copied, page by page.
+  const bool opened = source.open(source_path, store::kDatabasePassword) ||
+                      source.open_read_only(source_path, store::kDatabasePassword);
+  if (!opened || !copy_to_file(source, target)) return BackupOutcome::failed;
   append_record(run_dir, "备份", today, folder + "/" + text::date_text(today) + "数据\\data.mdb");
   return BackupOutcome::done;
 }

@@ -24,7 +24,8 @@ OutcomeTexts outcome_texts(RestoreOutcome outcome);
 std::string backup_copy_path(const std::string& folder, const text::LocalTime& today);
 
 // Copies the run directory's database into the day's folder under `folder`, replacing a copy of that day
-// whole or not at all, and records it. Only reads the database, so it is safe while the program runs.
+// whole or not at all, and records it. Changes no data (it opens the database as the program does, and may
+// fold the write-ahead log into the file, as any connection may), so it is safe while the program runs.
 BackupOutcome run_backup(const std::string& run_dir, const std::string& folder, const text::LocalTime& today);
 
 // Puts the database `file` in place of the data in use, after checking that it is a sound database of this

@@ -89,6 +89,20 @@ TEST_F(BackupRestoreTest, ABackupTakenWhileOrdersAreRecordedIsTheDatabaseAtOneCo
   EXPECT_LE(sales, 10LL * commits_after_backup);
 }
 
+// While the program's own connection is open and its last commits are still in the log, a backup of data at rest
+// is the encrypted file itself.
+TEST_F(BackupRestoreTest, ABackupOfDataAtRestIsTheEncryptedFileItself) {
+  add_keys(add_item("点卡"), 3, false, "k");
+  ASSERT_EQ(records::run_backup(run_dir.str(), elsewhere.str(), kDay), records::BackupOutcome::done);
+  const std::string copy_path = records::backup_copy_path(elsewhere.str(), kDay);
+  // The key salt that heads the file: a copy made page by page would draw its own.
+  EXPECT_EQ(read_file(copy_path).substr(0, 16), read_file(run_dir.database()).substr(0, 16));
+  store::DbConnection copy;
+  ASSERT_TRUE(copy.open_read_only(copy_path, store::kDatabasePassword));
+  EXPECT_TRUE(store::passes_integrity_check(copy));
+  EXPECT_EQ(count(copy, "卡密表"), 3);
+}
+
 TEST_F(BackupRestoreTest, TwoBackupsInOneDayShareTheDaysFolderAndAreBothRecorded) {
   ASSERT_FALSE(fs::exists(run_dir.file("data/Database.dat")));
   ASSERT_EQ(records::run_backup(run_dir.str(), elsewhere.str(), kDay), records::BackupOutcome::done);
