@@ -9,8 +9,8 @@
 #include "delivery/delivery_outcome.h"
 #include "delivery/delivery_step.h"
 #include "delivery/key_message.h"
+#include "delivery/market_channel.h"
 #include "delivery/order_list.h"
-#include "market/endpoints.h"
 #include "text/date_text.h"
 
 namespace varnel::delivery {
@@ -20,7 +20,7 @@ struct DeliveryContext {
   CardKeyStore& store;
   BuyerChat chat;
   std::string message_template;
-  const market::Endpoints& endpoints;
+  MarketChannel& market;
   const text::Clock& clock;
   const std::atomic<bool>& exiting;  // set at exit: nothing is consigned any more
   const StepObserver& on_step;
@@ -38,12 +38,5 @@ struct DeliveryResult {
 // delivered with its key instead of a new pick. Whatever was reserved and is known not to be shipped is
 // cancelled before the call returns, so its key is free again; a consignment without an answer keeps it.
 DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order, const Reservation* reserved = nullptr);
-
-enum class ConsignPage {
-  offers_consignment,  // the order waits to be shipped
-  order_gone,          // the marketplace says the order does not exist: shipped, or closed
-  unreadable,          // no answer, or one that says neither (logged out, an error page)
-};
-ConsignPage read_consign_page(const DeliveryContext& with, const std::string& order_number);
 
 }  // namespace varnel::delivery

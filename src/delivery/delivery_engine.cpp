@@ -1,6 +1,7 @@
 #include "delivery/delivery_engine.h"
 
 #include "delivery/delivery_log.h"
+#include "delivery/web_channel.h"
 
 namespace varnel::delivery {
 
@@ -11,6 +12,7 @@ DeliveryEngine::DeliveryEngine(AppState& state, im::WindowSystem& ws, TimersPort
       timers_(timers),
       log_(std::move(log)),
       config_(std::move(config)),
+      market_(std::make_unique<WebChannel>(config_.endpoints)),
       // The first detection may come forward at once.
       last_detection_ms_(timers.now_ms() - kBackToBackDetectionMs),
       health_(log_),

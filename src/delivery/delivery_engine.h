@@ -23,6 +23,7 @@
 #include "delivery/delivery_outcome.h"
 #include "delivery/delivery_ports.h"
 #include "delivery/delivery_step.h"
+#include "delivery/market_channel.h"
 #include "delivery/order_list.h"
 #include "delivery/shop_health.h"
 #include "delivery/worker_registry.h"
@@ -178,6 +179,7 @@ class DeliveryEngine {
   TimersPort& timers_;
   LogSink log_;
   const EngineConfig config_;
+  const std::unique_ptr<MarketChannel> market_;  // used under delivery_lock only
 
   mutable std::mutex im_mutex_;
   im::ImWindows im_;

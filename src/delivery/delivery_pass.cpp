@@ -57,13 +57,9 @@ void DeliveryEngine::detect_soon() {
 }
 
 DeliveryContext DeliveryEngine::context() {
-  return {store_,
-          {ws_, im(), pass_timing_, waits_},
-          state_.message_template(),
-          config_.endpoints,
-          config_.clock,
-          exiting_,
-          config_.on_step};
+  return {
+      store_,         {ws_, im(), pass_timing_, waits_}, state_.message_template(), *market_, config_.clock, exiting_,
+      config_.on_step};
 }
 
 DeliveryResult DeliveryEngine::deliver(const OrderRow& order) { return deliver_order(context(), order); }

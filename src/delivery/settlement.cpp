@@ -1,6 +1,6 @@
 // Deliveries left open in the journal: a run killed between reserving a key and recording the sale, a
 // consignment whose answer never came, or a sale that could not be recorded. How far the delivery got and
-// the order's consign page (not the sold-items list, which shows only its first page) tell what happened.
+// the order's own state (not the listing of paid orders, which may show only its first page) tell what happened.
 
 #include "delivery/deliver_order.h"
 #include "delivery/delivery_engine.h"
@@ -11,15 +11,15 @@ namespace varnel::delivery {
 bool DeliveryEngine::settle_open_deliveries() {
   for (const Reservation& open : store_.open_reservations()) {
     const DeliveryContext with = context();
-    switch (read_consign_page(with, open.order_number)) {
-      case ConsignPage::unreadable:
+    switch (market_->order_state(open.order_number, {with.chat.timing, exiting_})) {
+      case OrderState::unknown:
         // The key stays reserved; every pass asks again.
         if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
         break;
-      case ConsignPage::order_gone:
+      case OrderState::gone:
         settle_gone(open);
         break;
-      case ConsignPage::offers_consignment: {
+      case OrderState::waits_for_shipment: {
         // Not shipped: delivered now, with the key it holds. Anything but a shipment frees the key, and the
         // order, still paid, comes back through detection like any other.
         const OrderRow order{0, open.order_number, open.item_name, open.buyer_nick};

@@ -1,0 +1,53 @@
+#pragma once
+// How delivery reaches the marketplace. The seller's web pages are one channel; any other answers in the same
+// terms, so that detection, delivery and settlement stay what they are whichever the shop uses.
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/timing.h"
+#include "delivery/delivery_outcome.h"
+
+namespace varnel::delivery {
+
+struct PaidOrder {
+  int position = 0;  // its place in the marketplace's listing, first 1
+  std::string order_number;
+  std::string item_name;
+  std::string buyer_nick;
+};
+
+struct PaidListing {
+  std::vector<PaidOrder> orders;  // the paid orders waiting to be shipped, newest first
+  bool recognised = false;        // the answer was the seller's listing (not a login page, an error, nothing)
+};
+
+enum class OrderState {
+  waits_for_shipment,
+  gone,     // shipped, or closed
+  unknown,  // no answer, or one that says neither
+};
+
+// The waits of one call, and the flag set at exit: a call that changes nothing on the marketplace is cut short
+// by it; a shipment once asked for never is.
+struct CallLimits {
+  const Timing& timing;
+  const std::atomic<bool>& exiting;
+};
+
+class MarketChannel {
+ public:
+  virtual ~MarketChannel() = default;
+  virtual PaidListing paid_orders(const CallLimits& limits) = 0;
+  virtual OrderState order_state(const std::string& order_number, const CallLimits& limits) = 0;
+  // Ships the order: delivered once the marketplace confirmed it; order_gone, consign_failed (nothing shipped)
+  // or abandoned (exit came first) when it was not; consign_unknown when it was asked for without a whole
+  // answer. `posting` is called once the shipment may happen, right before it is asked for; when it
+  // returns false nothing is asked (consign_failed).
+  virtual DeliveryOutcome consign(const std::string& order_number, const CallLimits& limits,
+                                  const std::function<bool()>& posting) = 0;
+};
+
+}  // namespace varnel::delivery
