@@ -75,7 +75,8 @@ std::optional<TopTrade> trade_of(const QJsonValue& value) {
   const QJsonObject t = value.toObject();
   const std::optional<std::string> tid = id_of(t.value("tid"));
   const std::optional<QJsonArray> orders = wrapped_list(t, "orders", "order");
-  if (!value.isObject() || !tid || !t.value("status").isString() || !orders) return std::nullopt;
+  // Every trade has an order: one without is not an answer to the fields asked for.
+  if (!value.isObject() || !tid || !t.value("status").isString() || !orders || orders->isEmpty()) return std::nullopt;
   TopTrade trade{*tid, text_of(t.value("status")), text_of(t.value("buyer_nick")), text_of(t.value("pay_time")), {}};
   for (const QJsonValue& o : *orders) {
     std::optional<TopOrder> order = order_of(o);
