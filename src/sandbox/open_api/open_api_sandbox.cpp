@@ -64,6 +64,7 @@ std::vector<CallParams> OpenApiSandbox::calls() const {
 std::string OpenApiSandbox::handle(const CallParams& params) {
   {
     std::lock_guard lock(mutex_);
+    if (calls_.size() >= kKeptCalls) calls_.erase(calls_.begin());
     calls_.push_back(params);
   }
   const GatewayKeys keys{config_.app_key, config_.secret, config_.timestamp_tolerance};

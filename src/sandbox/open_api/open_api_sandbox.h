@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ class OpenApiSandbox {
   // The next `calls` calls fail with an isp.* fault.
   void inject_isp_fault(int calls);
 
-  // The parameters of every request that reached the gateway, oldest first.
+  // The parameters of the most recent requests (up to kKeptCalls) that reached the gateway, oldest first.
   std::vector<CallParams> calls() const;
+  static constexpr size_t kKeptCalls = 10000;
 
  private:
   struct Server;
