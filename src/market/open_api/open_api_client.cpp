@@ -1,0 +1,104 @@
+#include "market/open_api/open_api_client.h"
+
+#include "market/http_engine.h"
+
+#include <set>
+
+namespace varnel::market::open_api {
+namespace {
+
+constexpr const char* kTradeFields =
+    "tid,status,buyer_nick,pay_time,orders.oid,orders.title,orders.num,orders.refund_status";
+
+std::string joined(const std::vector<std::string>& ids) {
+  std::string text;
+  for (const std::string& id : ids) {
+    if (!text.empty()) text += ',';
+    text += id;
+  }
+  return text;
+}
+
+}  // namespace
+
+OpenApiClient::OpenApiClient(OpenApiConfig config, Timing timing, LogSink log, WallClock clock)
+    : config_(std::move(config)), timing_(timing), log_(std::move(log)), clock_(std::move(clock)) {}
+
+template <class T, class Parse>
+TopOutcome<T> OpenApiClient::call(const std::string& method, const TopParams& params, Parse parse) {
+  HttpOptions options;
+  options.method = "POST";
+  options.body = form_body(signed_params(method, params, config_.credentials, config_.sign_method, clock_()));
+  options.ca_file = config_.ca_file;
+  bool complete = false;
+  options.complete = &complete;
+  const std::string answer = http_request(config_.gateway, options, timing_);
+  TopOutcome<T> outcome;
+  if (complete) {
+    outcome = parse(answer);
+  } else {
+    outcome.error = {TopErrorKind::no_answer, 0, "no answer from the open platform", {}, {}};
+  }
+  log_outcome(method, outcome.ok() ? nullptr : &outcome.error);
+  return outcome;
+}
+
+void OpenApiClient::log_outcome(const std::string& method, const TopError* error) {
+  if (!log_) return;
+  if (!error) {
+    log_("开放平台 " + method + ": ok");
+    return;
+  }
+  std::string line = "开放平台 " + method + ": " + error_kind_name(error->kind);
+  if (error->code != 0) line += " " + std::to_string(error->code);
+  if (!error->sub_code.empty()) line += " " + error->sub_code;
+  log_(line);
+}
+
+TopOutcome<std::vector<TopTrade>> OpenApiClient::waiting_trades() {
+  std::vector<TopTrade> trades;
+  std::set<std::string> seen;
+  for (int page_no = 1; page_no <= kMaxPages; ++page_no) {
+    const TopParams params = {{"status", "WAIT_SELLER_SEND_GOODS"},
+                              {"fields", kTradeFields},
+                              {"page_no", std::to_string(page_no)},
+                              {"page_size", std::to_string(kPageSize)},
+                              {"use_has_next", "true"}};
+    TopOutcome<TradesPage> page = call<TradesPage>("taobao.trades.sold.get", params, parse_trades_page);
+    if (!page.ok()) return {std::nullopt, std::move(page.error)};
+    // A trade that moves between pages while they are read would come twice.
+    for (TopTrade& trade : page.value->trades) {
+      if (seen.insert(trade.tid).second) trades.push_back(std::move(trade));
+    }
+    if (!page.value->has_next) return {std::move(trades), {}};
+  }
+  return {std::nullopt, {TopErrorKind::unreadable, 0, "more pages of trades than any shop has", {}, {}}};
+}
+
+TopOutcome<TopTrade> OpenApiClient::trade(const std::string& tid) {
+  return call<TopTrade>("taobao.trade.fullinfo.get", {{"tid", tid}, {"fields", kTradeFields}}, parse_fullinfo);
+}
+
+TopOutcome<bool> OpenApiClient::dummy_send(const std::string& tid) {
+  const std::string method = "taobao.logistics.dummy.send";
+  return call<bool>(method, {{"tid", tid}}, [&](std::string_view a) { return parse_success(a, method); });
+}
+
+TopOutcome<bool> OpenApiClient::permit_messages() {
+  const std::string method = "taobao.tmc.user.permit";
+  return call<bool>(method, {{"topics", kTradeBuyerPayTopic}},
+                    [&](std::string_view a) { return parse_success(a, method); });
+}
+
+TopOutcome<std::vector<TopMessage>> OpenApiClient::consume_messages(int quantity) {
+  return call<std::vector<TopMessage>>("taobao.tmc.messages.consume", {{"quantity", std::to_string(quantity)}},
+                                       parse_messages);
+}
+
+TopOutcome<bool> OpenApiClient::confirm_messages(const std::vector<std::string>& ids) {
+  const std::string method = "taobao.tmc.messages.confirm";
+  return call<bool>(method, {{"s_message_ids", joined(ids)}},
+                    [&](std::string_view a) { return parse_success(a, method); });
+}
+
+}  // namespace varnel::market::open_api

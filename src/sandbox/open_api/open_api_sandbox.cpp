@@ -1,0 +1,95 @@
+#include "sandbox/open_api/open_api_sandbox.h"
+
+#include "sandbox/market/form_text.h"
+
+#include <httplib.h>
+
+#include <thread>
+
+namespace varnel::sandbox::open_api {
+
+struct OpenApiSandbox::Server {
+  httplib::Server http;
+  std::thread thread;
+};
+
+OpenApiSandbox::OpenApiSandbox(OpenApiSandboxConfig config, SimClock clock)
+    : config_(std::move(config)),
+      clock_(std::move(clock)),
+      shop_(config_.seller_nick, config_.redelivery_delay, clock_),
+      server_(std::make_unique<Server>()) {
+  server_->http.Post("/router/rest", [this](const httplib::Request& req, httplib::Response& res) {
+    // The platform takes the parameters from the query and the form body alike.
+    const size_t q = req.target.find('?');
+    CallParams params = parse_form(req.body);
+    if (q != std::string::npos) params.merge(parse_form(std::string_view(req.target).substr(q + 1)));
+    res.set_content(handle(params), "application/json;charset=UTF-8");
+  });
+  const int port = server_->http.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return;
+  port_ = port;
+  server_->thread = std::thread([this] { server_->http.listen_after_bind(); });
+  // stop() does nothing to a server that has not started listening yet.
+  for (int i = 0; i < 5000 && !server_->http.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+OpenApiSandbox::~OpenApiSandbox() {
+  server_->http.stop();
+  if (server_->thread.joinable()) server_->thread.join();
+}
+
+std::string OpenApiSandbox::gateway() const { return "http://127.0.0.1:" + std::to_string(port_) + "/router/rest"; }
+
+void OpenApiSandbox::expire_session() {
+  std::lock_guard lock(mutex_);
+  session_expired_ = true;
+}
+
+void OpenApiSandbox::set_call_limit(std::optional<int> calls) {
+  std::lock_guard lock(mutex_);
+  calls_left_ = calls;
+}
+
+void OpenApiSandbox::inject_isp_fault(int calls) {
+  std::lock_guard lock(mutex_);
+  isp_faults_ = calls;
+}
+
+std::vector<CallParams> OpenApiSandbox::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::string OpenApiSandbox::handle(const CallParams& params) {
+  {
+    std::lock_guard lock(mutex_);
+    if (calls_.size() >= kKeptCalls) calls_.erase(calls_.begin());
+    calls_.push_back(params);
+  }
+  const GatewayKeys keys{config_.app_key, config_.secret, config_.timestamp_tolerance};
+  if (auto error = check_common(params, keys, clock_())) return error_answer(*error);
+  if (auto error = check_session_and_faults(params)) return error_answer(*error);
+  return shop_.answer(params);
+}
+
+std::optional<GatewayError> OpenApiSandbox::check_session_and_faults(const CallParams& params) {
+  const auto session = params.find("session");
+  if (session == params.end() || session->second.empty()) return GatewayError{26, "Missing session", {}, {}};
+  std::lock_guard lock(mutex_);
+  if (session->second != config_.session || session_expired_)
+    return GatewayError{27, "Invalid session", "invalid-sessionkey", "SessionKey非法"};
+  if (calls_left_) {
+    if (*calls_left_ <= 0)
+      return GatewayError{7, "App Call Limited", "accesscontrol.limited-by-app-access-count",
+                          "This ban will last for 1 more seconds"};
+    --*calls_left_;
+  }
+  if (isp_faults_ > 0) {
+    --isp_faults_;
+    return GatewayError{15, "Remote service error", "isp.top-remote-connection-timeout", "调用后端服务超时"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace varnel::sandbox::open_api
