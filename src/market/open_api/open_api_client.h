@@ -31,7 +31,7 @@ using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 class OpenApiClient {
  public:
-  OpenApiClient(OpenApiConfig config, Timing timing, LogSink log, WallClock clock = std::chrono::system_clock::now);
+  OpenApiClient(OpenApiConfig config, Timing timing, LogSink log, WallClock clock);
 
   // Every trade waiting for the seller to ship, over all pages of taobao.trades.sold.get.
   TopOutcome<std::vector<TopTrade>> waiting_trades();
