@@ -1,5 +1,7 @@
 // Converting UTF-8 <-> GB18030 with the text layer's own converter against the system's iconv, as the text
-// layer converted before (a converter opened for each text), on a short text and on a page-sized one.
+// layer converted before (a converter opened for each text), on a short text and on a page-sized one. The old
+// strict decoding used a table asked of iconv once and iconv itself only for four-byte sequences; the strict
+// figures here are those of iconv alone.
 
 #include "iconv_reference.h"
 #include "text/encoding.h"
@@ -12,14 +14,13 @@ namespace {
 
 using varnel::testing::IconvReference;
 
-// Marketplace-page text: markup and numbers among Chinese, now and then a character outside GBK.
+// Lines of marketplace text of at least `size` bytes: numbers and ASCII among Chinese, and a character outside
+// GBK.
 std::string utf8_text(size_t size) {
-  static const std::string kPiece =
-      "<tr class=\"order\"><td>订单号:3000000123</td><td>游戏点卡 100元充值卡 自动发货</td>"
-      "<td>￥100.00</td><td>买家已付款</td><td>买家𠀀</td></tr>\n";
+  static const std::string kLine = "订单号:3000000123 游戏点卡 帐号：abc123 密码：xyz789 ￥100.00 买家𠀀\n";
   std::string text;
-  while (text.size() < size) text += kPiece;
-  return text.substr(0, text.rfind('\n', size) + 1);
+  while (text.size() < size) text += kLine;
+  return text;
 }
 
 void set_bytes(benchmark::State& state, size_t size) {
@@ -62,7 +63,7 @@ void BM_GbToUtf8Strict_Iconv(benchmark::State& state) {
   set_bytes(state, gb.size());
 }
 
-// A short text (a card key, an order number) and a page.
+// A short text (a card key line and an order line) and a page.
 #define TEXT_SIZES Arg(64)->Arg(256 << 10)
 BENCHMARK(BM_Utf8ToGb)->TEXT_SIZES;
 BENCHMARK(BM_Utf8ToGb_Iconv)->TEXT_SIZES;
