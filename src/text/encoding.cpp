@@ -1,176 +1,113 @@
 #include "text/encoding.h"
 
-#include <iconv.h>
-#include <cerrno>
+#include "text/gb18030.h"
 
 namespace varnel::text {
 namespace {
 
-// Converts with iconv; on an invalid sequence either gives up (strict) or writes the replacement and
-// skips one input byte.
-std::optional<std::string> convert(const char* to, const char* from, std::string_view in, bool strict,
-                                   std::string_view replacement) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out;
-  out.reserve(in.size() * 3 / 2 + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t src_left = in.size();
-  char buf[4096];
-  bool ok = true;
-  while (src_left > 0) {
-    char* dst = buf;
-    size_t dst_left = sizeof buf;
-    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-    out.append(buf, static_cast<size_t>(dst - buf));
-    if (r != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    if (strict) {
-      ok = false;
-      break;
-    }
-    // EILSEQ or EINVAL (truncated sequence at the end): replace one byte and go on.
-    out.append(replacement);
-    ++src;
-    --src_left;
+// Length of the UTF-8 encoding of one Unicode scalar value at the start of `s` (setting `cp`), or 0 when the
+// bytes there are not one: overlong forms, surrogates and values past U+10FFFF are not.
+unsigned utf8_scalar(std::string_view s, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[0]);
+  unsigned len;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
   }
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  return out;
+  if (s.size() < len) return 0;
+  for (unsigned k = 1; k < len; ++k) {
+    const auto t = static_cast<unsigned char>(s[k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  static constexpr char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
 }
 
-// The UTF-8 of every GB18030 sequence of one or two bytes, asked of iconv once so that the fast decoder
-// below agrees with it byte for byte; the rare four-byte sequences still go to iconv one by one.
-class GbTable {
- public:
-  struct Entry {
-    unsigned char size = 0;  // 0: not a character; kLonger: the start of a longer sequence
-    char utf8[4] = {};
-  };
-  static constexpr unsigned char kLonger = 0xFF;
-
-  GbTable() {
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const char one[] = {static_cast<char>(b)};
-      single_[b - 0x80] = ask(cd, one, 1);
-      if (single_[b - 0x80].size != kLonger) continue;
-      for (int t = 0; t <= 0xFF; ++t) {
-        const char two[] = {static_cast<char>(b), static_cast<char>(t)};
-        pair_[(b - 0x80) * 256 + t] = ask(cd, two, 2);
-      }
-    }
-    iconv_close(cd);
-    ready_ = true;
+void append_utf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
   }
+  char bytes[4];
+  size_t len = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+  static constexpr unsigned char lead_mark[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t k = len - 1; k > 0; --k, cp >>= 6) bytes[k] = static_cast<char>(0x80 | (cp & 0x3F));
+  bytes[0] = static_cast<char>(lead_mark[len] | cp);
+  out.append(bytes, len);
+}
 
-  bool ready() const { return ready_; }
-  const Entry& single(unsigned char b) const { return single_[b - 0x80]; }
-  const Entry& pair(unsigned char lead, unsigned char trail) const { return pair_[(lead - 0x80) * 256 + trail]; }
+// Length of the run of ASCII bytes from `i`: it passes over unchanged in either direction.
+size_t ascii_run(std::string_view s, size_t i) {
+  size_t end = i;
+  while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+  return end - i;
+}
 
- private:
-  static Entry ask(iconv_t cd, const char* bytes, size_t size) {
-    Entry e;
-    char* src = const_cast<char*>(bytes);
-    char* dst = e.utf8;
-    size_t src_left = size, dst_left = sizeof e.utf8;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1) && src_left == 0)
-      e.size = static_cast<unsigned char>(dst - e.utf8);
-    else if (errno == EINVAL)
-      e.size = kLonger;
-    return e;
+// A sequence that is not GB18030 (or is cut short) either ends the decoding (strict) or becomes U+FFFD for
+// its first byte, the decoding going on from the next one.
+std::optional<std::string> decode_gb(std::string_view gb, bool strict) {
+  std::string out;
+  out.reserve(gb.size() * 3 / 2 + 16);
+  for (size_t i = 0; i < gb.size();) {
+    const size_t run = ascii_run(gb, i);
+    out.append(gb.data() + i, run);
+    i += run;
+    if (i == gb.size()) break;
+    char32_t cp = 0;
+    const unsigned used = gb18030::decode(gb.substr(i), cp);
+    if (used == 0 && strict) return std::nullopt;
+    append_utf8(used == 0 ? 0xFFFD : cp, out);
+    i += used == 0 ? 1 : used;
   }
-
-  Entry single_[0x80];
-  Entry pair_[0x80 * 256];
-  bool ready_ = false;
-};
-
-const GbTable& gb_table() {
-  static const GbTable table;
-  return table;
+  return out;
 }
 
 }  // namespace
 
-std::optional<std::string> gb_to_utf8(std::string_view gb) {
-  return convert("UTF-8", "GB18030", gb, false, "\xEF\xBF\xBD");
-}
+std::optional<std::string> gb_to_utf8(std::string_view gb) { return decode_gb(gb, false); }
 
-std::optional<std::string> gb_to_utf8_strict(std::string_view gb) {
-  const GbTable& table = gb_table();
-  if (!table.ready()) return convert("UTF-8", "GB18030", gb, true, {});
+std::optional<std::string> gb_to_utf8_strict(std::string_view gb) { return decode_gb(gb, true); }
+
+std::optional<std::string> utf8_to_gb(std::string_view utf8) {
   std::string out;
-  out.reserve(gb.size() * 3 / 2 + 16);
-  const size_t n = gb.size();
-  for (size_t i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(gb[i]);
-    if (b < 0x80) {
-      // A run of ASCII goes over in one piece.
-      size_t end = i + 1;
-      while (end < n && static_cast<unsigned char>(gb[end]) < 0x80) ++end;
-      out.append(gb.data() + i, end - i);
-      i = end;
-      continue;
+  out.reserve(utf8.size() + 16);
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t run = ascii_run(utf8, i);
+    out.append(utf8.data() + i, run);
+    i += run;
+    if (i == utf8.size()) break;
+    char32_t cp = 0;
+    const unsigned used = utf8_scalar(utf8.substr(i), cp);
+    if (used != 0 && gb18030::encode(cp, out)) {
+      i += used;
+    } else {
+      // Invalid UTF-8, or a code point GB18030 has no code for: one "?" for its first byte.
+      out += '?';
+      ++i;
     }
-    const GbTable::Entry* e = &table.single(b);
-    size_t used = 1;
-    if (e->size == GbTable::kLonger) {
-      if (i + 1 >= n) return std::nullopt;
-      e = &table.pair(b, static_cast<unsigned char>(gb[i + 1]));
-      used = 2;
-    }
-    if (e->size == GbTable::kLonger) {
-      if (i + 4 > n) return std::nullopt;
-      auto four = convert("UTF-8", "GB18030", gb.substr(i, 4), true, {});
-      if (!four) return std::nullopt;
-      out += *four;
-      i += 4;
-      continue;
-    }
-    if (e->size == 0) return std::nullopt;
-    out.append(e->utf8, e->size);
-    i += used;
   }
   return out;
 }
 
-std::optional<std::string> utf8_to_gb(std::string_view utf8) { return convert("GB18030", "UTF-8", utf8, false, "?"); }
-
 bool is_valid_utf8(std::string_view s) {
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    static constexpr unsigned min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
+  char32_t cp = 0;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned used = utf8_scalar(s.substr(i), cp);
+    if (used == 0) return false;
+    i += used;
   }
   return true;
 }

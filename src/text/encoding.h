@@ -8,8 +8,8 @@
 
 namespace varnel::text {
 
-// Every conversion gives nothing when the converter cannot run at all (a system without GB18030): a text
-// that could not be converted must never pass for an empty one.
+// The converter is the program's own (text/gb18030.h), so it runs on every system alike: gb_to_utf8 and
+// utf8_to_gb always give a text; only the strict decoding gives nothing, for input that is not GB18030.
 
 // Decodes GB18030 bytes; a byte sequence that is not GB18030 becomes U+FFFD, so a hostile page never
 // stops the decoding.

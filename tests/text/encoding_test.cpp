@@ -25,14 +25,14 @@ TEST(Encoding, InvalidBytesAreReplacedOrRefused) {
   EXPECT_FALSE(gb_to_utf8_strict(bad).has_value());
 }
 
-// A system without the converter: the text is not there, rather than an empty text that a search for a
-// marker or a comparison would then take for real.
-TEST(Encoding, AConverterThatCannotRunIsReportedAsAFailure) {
+// The converter is the program's own: a system whose GB18030 converter cannot be loaded converts the same.
+TEST(Encoding, ConvertsWithoutTheSystemsConverter) {
   varnel::testing::expect_with_broken_gb18030([] {
-    const bool failed =
-        !utf8_to_gb("abc").has_value() && !gb_to_utf8("abc").has_value() && !gb_to_utf8_strict("abc").has_value();
-    if (!failed) std::fprintf(stderr, "a conversion came back\n");
-    return failed;
+    const std::string utf8 = "卡密 𠀀";
+    const std::string gb = "\xBF\xA8\xC3\xDC \x95\x32\x82\x36";
+    const bool same = utf8_to_gb(utf8) == gb && gb_to_utf8(gb) == utf8 && gb_to_utf8_strict(gb) == utf8;
+    if (!same) std::fprintf(stderr, "a conversion differed\n");
+    return same;
   });
 }
 
