@@ -1,4 +1,3 @@
-#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -268,17 +267,20 @@ TEST_F(SalesPageTest, TheChartShowsTheLast30DaysOnEnteringAndAfterASearch) {
 
 TEST_F(SalesPageTest, TheChartNamesEveryFifthDayAndHidesTheListsPaging) {
   auto* chart = find<records::SalesChart>("出售图表");
-  auto* axis = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
-  ASSERT_NE(axis, nullptr);
-  EXPECT_EQ(axis->categoriesLabels(), (QStringList{"11-12", "11-17", "11-22", "11-27", "12-02", "12-07"}));
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(axis->endValue(axis->categoriesLabels()[i]), 5.0 * i);
-
   auto* views = find<QTabWidget>("出售视图选择夹");
   auto* next_page = find<QPushButton>("记录_下一页按钮");
   EXPECT_TRUE(next_page->isVisible());
   views->setCurrentIndex(views->indexOf(find<QWidget>("出售图表页")));
   EXPECT_FALSE(next_page->isVisible());
   EXPECT_FALSE(find<QLineEdit>("记录_每页显示编辑框")->isVisible());
+
+  ASSERT_TRUE(chart->isVisible());
+  const records::SalesChartGeometry g = chart->chart_geometry();
+  QStringList names;
+  for (const records::ChartLabel& name : g.day_names) names << name.text;
+  EXPECT_EQ(names, (QStringList{"11-12", "11-17", "11-22", "11-27", "12-02", "12-07"}));
+  for (int i = 0; i < names.size(); ++i) EXPECT_NEAR(g.day_names[i].rect.center().x(), g.bars[5 * i].center().x(), 1.0);
+
   views->setCurrentIndex(views->indexOf(find<QWidget>("出售列表页")));
   EXPECT_TRUE(next_page->isVisible());
 }

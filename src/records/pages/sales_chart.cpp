@@ -1,25 +1,34 @@
 #include "records/pages/sales_chart.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QCursor>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QToolTip>
-#include <QValueAxis>
-#include <algorithm>
 
 namespace varnel::records {
+namespace {
 
-QString SalesChart::day_label(const std::string& day) {
-  return QString::fromStdString(day.size() == 10 ? day.substr(5) : day);
+// The light look the chart has always had: blue bars on a white card, pale grid, dark grey labels.
+const QColor kCard(0xff, 0xff, 0xff);
+constexpr double kCardRadius = 5;
+const QColor kBar(0x20, 0x9f, 0xdf);
+const QColor kAxis(0xd6, 0xd6, 0xd6);
+const QColor kGrid(0xe2, 0xe2, 0xe2);
+const QColor kLabel(0x40, 0x40, 0x44);
+
+void paint_axes(QPainter& p, const SalesChartGeometry& g) {
+  p.setPen(kGrid);
+  for (const CountTick& t : g.ticks) p.drawLine(g.plot.left(), t.y, g.plot.right(), t.y);
+  p.setPen(kAxis);
+  p.drawLine(g.plot.bottomLeft(), g.plot.bottomRight());
+  p.drawLine(g.plot.bottomLeft(), g.plot.topLeft());
+  p.setPen(kLabel);
+  for (const CountTick& t : g.ticks) p.drawText(t.label.rect, Qt::AlignRight | Qt::AlignVCenter, t.label.text);
+  for (const ChartLabel& name : g.day_names) p.drawText(name.rect, Qt::AlignCenter, name.text);
 }
 
-SalesChart::SalesChart(QWidget* parent) : QChartView(parent) {
-  setRenderHint(QPainter::Antialiasing, false);
-  chart()->legend()->hide();
-  chart()->setMargins(QMargins(2, 2, 2, 2));
-}
+}  // namespace
+
+SalesChart::SalesChart(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 QString SalesChart::bar_text(int index) const {
   if (index < 0 || index >= static_cast<int>(days_.size())) return {};
@@ -28,46 +37,33 @@ QString SalesChart::bar_text(int index) const {
 
 void SalesChart::show_days(const std::vector<DayCount>& days) {
   days_ = days;
-  QChart* c = chart();
-  c->removeAllSeries();
-  for (QAbstractAxis* axis : c->axes()) {
-    c->removeAxis(axis);
-    delete axis;
-  }
-  auto* set = new QBarSet(QStringLiteral("出售"));
-  int most = 0;
-  for (const DayCount& d : days_) {
-    *set << d.sales;
-    most = std::max(most, d.sales);
-  }
-  auto* series = new QBarSeries;
-  series->setBarWidth(0.8);
-  series->append(set);
-  c->addSeries(series);
-  // A label under every bar would be cut to "…": every fifth day is named, centred on its bar, with the
-  // room of five bars.
-  auto* x = new QCategoryAxis;
-  x->setRange(-0.5, static_cast<double>(days_.size()) - 0.5);
-  x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  for (size_t i = 0; i < days_.size(); i += kNamedEvery) x->append(day_label(days_[i].day), static_cast<double>(i));
-  x->setGridLineVisible(false);
-  c->addAxis(x, Qt::AlignBottom);
-  series->attachAxis(x);
-  // Whole numbers only: at most five ticks, the top rounded up so that each tick is a whole count.
-  const int steps = std::clamp(most, 1, 4);
-  const int top = (std::max(most, 1) + steps - 1) / steps * steps;
-  auto* y = new QValueAxis;
-  y->setRange(0, top);
-  y->setTickCount(steps + 1);
-  y->setLabelFormat(QStringLiteral("%d"));
-  c->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(y);
-  connect(series, &QBarSeries::hovered, this, [this](bool over, int index) {
-    if (over)
-      QToolTip::showText(QCursor::pos(), bar_text(index), this);
-    else
-      QToolTip::hideText();
-  });
+  update();
+}
+
+SalesChartGeometry SalesChart::chart_geometry() const { return sales_chart_geometry(days_, size(), fontMetrics()); }
+
+void SalesChart::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  const SalesChartGeometry g = chart_geometry();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kCard);
+  p.drawRoundedRect(g.panel, kCardRadius, kCardRadius);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  paint_axes(p, g);
+  for (const QRectF& bar : g.bars) p.fillRect(bar, kBar);
+}
+
+bool SalesChart::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QString text = bar_text(chart_day_at(chart_geometry(), help->pos()));
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), text, this);
+  return true;
 }
 
 }  // namespace varnel::records

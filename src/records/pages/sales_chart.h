@@ -1,16 +1,15 @@
 #pragma once
 // The sales of each of the last 30 days as bars, a day without sales as 0; hovering a bar tells its count.
 
-#include <QChartView>
+#include <QWidget>
 #include <vector>
 
+#include "records/pages/sales_chart_geometry.h"
 #include "records/sales.h"
-
-class QBarSet;
 
 namespace varnel::records {
 
-class SalesChart : public QChartView {
+class SalesChart : public QWidget {
   Q_OBJECT
  public:
   explicit SalesChart(QWidget* parent = nullptr);
@@ -18,9 +17,12 @@ class SalesChart : public QChartView {
   // The text shown while the pointer is over bar `index` ("2026-12-11: 3").
   QString bar_text(int index) const;
   const std::vector<DayCount>& days() const { return days_; }
-  // The x-axis names every fifth day, as "12-05".
-  static QString day_label(const std::string& day);
-  static constexpr size_t kNamedEvery = 5;
+  // What the next paint draws, at the widget's present size and font.
+  SalesChartGeometry chart_geometry() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   std::vector<DayCount> days_;
