@@ -2,12 +2,10 @@
 
 #include "market/endpoints.h"
 
-#include <httplib.h>
+#include "sandbox/market/loopback_server.h"
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <thread>
 
 namespace varnel::sandbox {
 namespace {
@@ -27,12 +25,8 @@ std::string RecordedRequest::header(const std::string& name) const {
   return {};
 }
 
-struct MarketSandbox::Server {
-  httplib::Server http;
-  std::thread thread;
-};
-
-MarketSandbox::MarketSandbox(SellerAccount account) : shop_(std::move(account)), server_(std::make_unique<Server>()) {
+MarketSandbox::MarketSandbox(SellerAccount account)
+    : shop_(std::move(account)), server_(std::make_unique<LoopbackServer>()) {
   auto serve = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest recorded{req.method, req.target, {req.headers.begin(), req.headers.end()}, req.body};
     record(recorded);
@@ -58,22 +52,13 @@ MarketSandbox::MarketSandbox(SellerAccount account) : shop_(std::move(account)),
     }
     res.set_content(answer.body, "text/html; charset=GBK");
   };
-  server_->http.Get(".*", serve);
-  server_->http.Post(".*", serve);
-  const int port = server_->http.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return;
-  port_ = port;
-  server_->thread = std::thread([this] { server_->http.listen_after_bind(); });
-  // stop() does nothing to a server that has not started listening yet, so a sandbox destroyed right
-  // away would otherwise wait on its thread forever.
-  for (int i = 0; i < 5000 && !server_->http.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server_->http().Get(".*", serve);
+  server_->http().Post(".*", serve);
+  port_ = server_->listen();
 }
 
-MarketSandbox::~MarketSandbox() {
-  server_->http.stop();
-  if (server_->thread.joinable()) server_->thread.join();
-}
+// The handlers use the shop and the hooks: the server goes first.
+MarketSandbox::~MarketSandbox() { server_.reset(); }
 
 std::string MarketSandbox::host() const { return "127.0.0.1:" + std::to_string(port_); }
 

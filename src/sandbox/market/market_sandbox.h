@@ -14,6 +14,8 @@
 
 namespace varnel::sandbox {
 
+class LoopbackServer;
+
 struct RecordedRequest {
   std::string method;
   std::string target;  // path and query as sent
@@ -69,11 +71,10 @@ class MarketSandbox {
   static constexpr size_t kKeptRequests = 10000;
 
  private:
-  struct Server;
   void record(RecordedRequest request);
 
   SandboxShop shop_;
-  std::unique_ptr<Server> server_;
+  std::unique_ptr<LoopbackServer> server_;
   int port_ = 0;
   mutable std::mutex requests_mutex_;
   std::vector<RecordedRequest> requests_;

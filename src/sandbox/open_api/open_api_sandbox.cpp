@@ -2,42 +2,27 @@
 
 #include "sandbox/market/form_text.h"
 
-#include <httplib.h>
-
-#include <thread>
+#include "sandbox/market/loopback_server.h"
 
 namespace varnel::sandbox::open_api {
-
-struct OpenApiSandbox::Server {
-  httplib::Server http;
-  std::thread thread;
-};
 
 OpenApiSandbox::OpenApiSandbox(OpenApiSandboxConfig config, SimClock clock)
     : config_(std::move(config)),
       clock_(std::move(clock)),
       shop_(config_.seller_nick, config_.redelivery_delay, clock_),
-      server_(std::make_unique<Server>()) {
-  server_->http.Post("/router/rest", [this](const httplib::Request& req, httplib::Response& res) {
+      server_(std::make_unique<LoopbackServer>()) {
+  server_->http().Post("/router/rest", [this](const httplib::Request& req, httplib::Response& res) {
     // The platform takes the parameters from the query and the form body alike.
     const size_t q = req.target.find('?');
     CallParams params = parse_form(req.body);
     if (q != std::string::npos) params.merge(parse_form(std::string_view(req.target).substr(q + 1)));
     res.set_content(handle(params), "application/json;charset=UTF-8");
   });
-  const int port = server_->http.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return;
-  port_ = port;
-  server_->thread = std::thread([this] { server_->http.listen_after_bind(); });
-  // stop() does nothing to a server that has not started listening yet.
-  for (int i = 0; i < 5000 && !server_->http.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = server_->listen();
 }
 
-OpenApiSandbox::~OpenApiSandbox() {
-  server_->http.stop();
-  if (server_->thread.joinable()) server_->thread.join();
-}
+// The handlers use the shop and the faults: the server goes first.
+OpenApiSandbox::~OpenApiSandbox() { server_.reset(); }
 
 std::string OpenApiSandbox::gateway() const { return "http://127.0.0.1:" + std::to_string(port_) + "/router/rest"; }
 

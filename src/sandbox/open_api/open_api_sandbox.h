@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace varnel::sandbox {
+class LoopbackServer;
+}  // namespace varnel::sandbox
+
 namespace varnel::sandbox::open_api {
 
 struct OpenApiSandboxConfig {
@@ -61,14 +65,13 @@ class OpenApiSandbox {
   static constexpr size_t kKeptCalls = 10000;
 
  private:
-  struct Server;
   std::string handle(const CallParams& params);
   std::optional<GatewayError> check_session_and_faults(const CallParams& params);
 
   const OpenApiSandboxConfig config_;
   const SimClock clock_;
   SimTopShop shop_;
-  std::unique_ptr<Server> server_;
+  std::unique_ptr<LoopbackServer> server_;
   int port_ = 0;
   mutable std::mutex mutex_;
   bool session_expired_ = false;
