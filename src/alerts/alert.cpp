@@ -1,4 +1,5 @@
 #include "alerts/alert.h"
+#include "text/date_text.h"
 
 #include <cstdio>
 #include <ctime>
@@ -51,8 +52,7 @@ std::string webhook_body(WebhookFormat format, const Alert& alert) {
 
 std::string iso_local_time(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = text::local_tm(seconds);
   // The local clock read as if it were UTC, less the instant itself, is the offset; tm_gmtoff would say it too,
   // but the Windows C library lacks it.
   const std::chrono::sys_days day{std::chrono::year(local.tm_year + 1900) / (local.tm_mon + 1) / local.tm_mday};

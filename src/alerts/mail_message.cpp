@@ -1,4 +1,5 @@
 #include "alerts/mail_message.h"
+#include "text/date_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,8 +86,7 @@ std::string mail_date(std::chrono::system_clock::time_point when) {
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = text::local_tm(seconds);
   // "2026-12-13T09:05:07+08:00" already holds the offset; only its colon goes.
   const std::string iso = iso_local_time(when);
   const std::string offset = iso.substr(iso.size() - 6, 3) + iso.substr(iso.size() - 2);

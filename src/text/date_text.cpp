@@ -5,10 +5,18 @@
 
 namespace varnel::text {
 
-LocalTime local_now() {
-  std::time_t now = std::time(nullptr);
+std::tm local_tm(std::time_t seconds) {
   std::tm tm{};
-  localtime_r(&now, &tm);
+#ifdef _WIN32
+  localtime_s(&tm, &seconds);
+#else
+  localtime_r(&seconds, &tm);
+#endif
+  return tm;
+}
+
+LocalTime local_now() {
+  const std::tm tm = local_tm(std::time(nullptr));
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 

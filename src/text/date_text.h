@@ -1,6 +1,7 @@
 #pragma once
 // The written forms of dates and times: 2024年3月5日, 13时5分9秒, and the log's timestamp.
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,8 @@ struct LocalTime {
 
 // The local wall clock; passed around as a Clock so tests can set the time.
 using Clock = std::function<LocalTime()>;
+// The broken-down local time of an instant, on every platform (the C library's reentrant call differs).
+std::tm local_tm(std::time_t seconds);
 LocalTime local_now();
 Clock system_clock();
 
