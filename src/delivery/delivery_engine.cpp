@@ -2,6 +2,7 @@
 
 #include "delivery/delivery_log.h"
 #include "delivery/web_channel.h"
+#include "store/schema.h"
 
 namespace varnel::delivery {
 
@@ -13,6 +14,7 @@ DeliveryEngine::DeliveryEngine(AppState& state, im::WindowSystem& ws, TimersPort
       log_(std::move(log)),
       config_(std::move(config)),
       market_(std::make_unique<WebChannel>(config_.endpoints)),
+      last_worked_ms_(timers.now_ms() - 3600 * 1000LL),
       // The first detection may come forward at once.
       last_detection_ms_(timers.now_ms() - kBackToBackDetectionMs),
       health_(log_),
@@ -21,8 +23,11 @@ DeliveryEngine::DeliveryEngine(AppState& state, im::WindowSystem& ws, TimersPort
 DeliveryEngine::~DeliveryEngine() { shutdown(); }
 
 ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
-  // The same checks come first for a pause, as for a start.
-  if (!market_logged_in) {
+  // The same checks come first for a pause, as for a start; the open platform needs no marketplace login. A
+  // start goes by the channel the settings name now, a pause by the one delivery runs on.
+  const ChannelKind kind =
+      state_.running || config_.settings_file.empty() ? running_kind_ : load_channel_kind(config_.settings_file).kind;
+  if (kind == ChannelKind::web && !market_logged_in) {
     log_(log_line::kNotLoggedIn);
     return ToggleResult::not_logged_in;
   }
@@ -49,6 +54,10 @@ ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
       return ToggleResult::settings_unreadable;
     }
     state_.set_delivery_settings(loaded.settings);
+    if (!choose_channel_for_start()) {
+      log_(log_line::start_refused(settings_error_));
+      return ToggleResult::settings_unreadable;
+    }
   }
   health_.end(HealthState::delivery_paused, {}, log_line::started_again());
   state_.running = true;
@@ -58,6 +67,39 @@ ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
   start_worker(TimerId::detection);
   start_worker(TimerId::delivery);
   return ToggleResult::started;
+}
+
+bool DeliveryEngine::choose_channel_for_start() {
+  ChosenChannel chosen = choose_channel(
+      config_.settings_file, config_.endpoints,
+      [this]() -> std::optional<OpenApiSecrets> {
+        store::DbConnection db;
+        if (!db.open(config_.database_path, store::kDatabasePassword)) return std::nullopt;
+        return read_open_api_secrets(db);
+      },
+      log_);
+  if (!chosen.channel) {
+    settings_error_ = chosen.error;
+    return false;
+  }
+  running_kind_ = chosen.kind;
+  std::lock_guard lock(chosen_mutex_);
+  chosen_market_ = std::move(chosen.channel);
+  return true;
+}
+
+void DeliveryEngine::adopt_chosen_channel() {
+  std::lock_guard lock(chosen_mutex_);
+  if (!chosen_market_) return;
+  market_ = std::move(chosen_market_);
+  pushing_ = market_->pushes_payments();
+  // The first detection of a new channel reads its whole listing.
+  last_listing_ms_ = timers_.now_ms() - 24 * 3600 * 1000LL;
+}
+
+void DeliveryEngine::stop_if_channel_says() {
+  const std::optional<std::string> reason = market_->take_stop();
+  if (reason && state_.running) pause_after_fault(*reason);
 }
 
 void DeliveryEngine::timer_fired(TimerId timer) { start_worker(timer); }

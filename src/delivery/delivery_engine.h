@@ -20,6 +20,7 @@
 #include "base/timing.h"
 #include "delivery/app_state.h"
 #include "delivery/card_key_store.h"
+#include "delivery/channel_choice.h"
 #include "delivery/delivery_outcome.h"
 #include "delivery/delivery_ports.h"
 #include "delivery/delivery_step.h"
@@ -130,6 +131,20 @@ class DeliveryEngine {
   void start_worker(TimerId kind);
   // The waits and periods in force: the configured timing with the operator's settings, read as a pass starts.
   Timing timing() const;
+  // At a start: the channel the settings name, handed to the passes; false, with settings_error_, when it
+  // cannot be used (window thread).
+  bool choose_channel_for_start();
+  // The channel chosen at the last start replaces the one in use (under delivery_lock).
+  void adopt_chosen_channel();
+  // The channel says delivery cannot go on: it pauses with the channel's reason (under delivery_lock).
+  void stop_if_channel_says();
+  // The paid orders of the marketplace's listing, and of its pushes, into the queue; true when any came.
+  bool queue_listing(const Timing& timing);
+  bool queue_pushed(const Timing& timing);
+  void queue_paid(const PaidOrder& order);
+  // Pushed orders do not wait out a delivery period that no delivery used: the next pass comes a period
+  // after the start of the last one that worked an order, at once when that is past.
+  void deliver_soon(const Timing& timing);
   // Arms the next delivery pass. Back to back, an order worked is followed at once while the queue has
   // orders, and a queue just worked off brings a detection forward.
   void arm_next_delivery(const Timing& timing, bool worked, bool queue_emptied);
@@ -179,7 +194,13 @@ class DeliveryEngine {
   TimersPort& timers_;
   LogSink log_;
   const EngineConfig config_;
-  const std::unique_ptr<MarketChannel> market_;  // used under delivery_lock only
+  std::unique_ptr<MarketChannel> market_;  // used under delivery_lock only
+  std::mutex chosen_mutex_;
+  std::unique_ptr<MarketChannel> chosen_market_;  // chosen at the last start, not yet adopted by a pass
+  ChannelKind running_kind_ = ChannelKind::web;   // window thread
+  std::atomic<bool> pushing_{false};              // the channel in use pushes payments
+  long long last_listing_ms_ = 0;                 // on the timers' clock, under delivery_lock
+  std::atomic<long long> last_worked_ms_;         // the start of the last delivery pass that worked an order
 
   mutable std::mutex im_mutex_;
   im::ImWindows im_;

@@ -16,8 +16,10 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
   const Timing timing = this->timing();
   bool worked = false;
   bool queue_emptied = false;
+  const long long started = timers_.now_ms();
   {
     std::lock_guard lock(state_.delivery_lock);
+    adopt_chosen_channel();
     if (state_.delivery_enabled && im_ready() && !im_gone_while_idle(mode)) {
       pass_timing_ = timing;
       recheck_low_stock();
@@ -33,6 +35,8 @@ void DeliveryEngine::delivery_pass(PassMode mode) {
       const std::optional<OrderRow> now = queue_.front();
       worked = worked || (head && (!now || now->order_number != head->order_number));
       queue_emptied = head && !now;
+      if (worked) last_worked_ms_ = started;
+      stop_if_channel_says();
     }
   }
   // Both modes keep the cadence of the queue going.
@@ -51,7 +55,8 @@ void DeliveryEngine::arm_next_delivery(const Timing& timing, bool worked, bool q
 }
 
 void DeliveryEngine::detect_soon() {
-  if (!state_.detection_enabled) return;
+  // Pushed payments are pulled within a second anyway.
+  if (!state_.detection_enabled || pushing_) return;
   const long long since = timers_.now_ms() - last_detection_ms_;
   timers_.arm(TimerId::detection, static_cast<int>(std::max(0LL, kBackToBackDetectionMs - since)));
 }

@@ -11,30 +11,65 @@ void DeliveryEngine::detection_pass() {
   bool queued = false;
   {
     std::lock_guard lock(state_.delivery_lock);
+    adopt_chosen_channel();
     if (state_.detection_enabled) {
-      last_detection_ms_ = timers_.now_ms();
-      PaidListing listing = market_->paid_orders({timing, exiting_});
-      std::vector<PaidOrder> paid;
-      for (PaidOrder& order : listing.orders) {
-        if (queue_.contains(order.order_number) || retry_list_.contains(order.order_number)) continue;
-        paid.push_back(std::move(order));
-      }
-      // A query cut short by the exit says nothing of the session.
-      if (!exiting_) note_sold_items_page(listing.recognised, static_cast<int>(listing.orders.size()));
-      // The listing shows the newest first; the first to pay is served first when the operator says so.
-      const std::optional<DeliverySettings> settings = state_.delivery_settings();
-      if (settings && settings->oldest_first) std::ranges::reverse(paid);
-      for (const PaidOrder& order : paid) {
-        queue_.push_back({order.position, order.order_number, order.item_name, order.buyer_nick});
-        log_(log_line::detected(order.order_number));
-      }
-      queued = !paid.empty();
+      // A channel that pushes payments is asked for them at every pass, its listing only at the period.
+      if (!pushing_ || timers_.now_ms() - last_listing_ms_ >= timing.detection_period_ms)
+        queued = queue_listing(timing);
+      if (pushing_ && queue_pushed(timing)) queued = true;
+      stop_if_channel_says();
     }
   }
   if (!state_.detection_enabled) return;
-  timers_.arm(TimerId::detection, timing.detection_period_ms);
-  // Back to back, new orders do not wait for the delivery timer.
-  if (queued && timing.delivery_period_ms == 0 && state_.delivery_enabled) timers_.arm(TimerId::delivery, 0);
+  timers_.arm(TimerId::detection, pushing_ ? kPushPullMs : timing.detection_period_ms);
+  if (!queued || !state_.delivery_enabled) return;
+  // Back to back, new orders do not wait for the delivery timer; pushed ones wait for no more than pacing.
+  if (timing.delivery_period_ms == 0)
+    timers_.arm(TimerId::delivery, 0);
+  else if (pushing_)
+    deliver_soon(timing);
+}
+
+bool DeliveryEngine::queue_listing(const Timing& timing) {
+  last_detection_ms_ = last_listing_ms_ = timers_.now_ms();
+  PaidListing listing = market_->paid_orders({timing, exiting_});
+  std::vector<PaidOrder> paid;
+  for (PaidOrder& order : listing.orders) {
+    if (queue_.contains(order.order_number) || retry_list_.contains(order.order_number)) continue;
+    paid.push_back(std::move(order));
+  }
+  // A query cut short by the exit says nothing of the session.
+  if (!exiting_) note_sold_items_page(listing.recognised, static_cast<int>(listing.orders.size()));
+  // The listing shows the newest first; the first to pay is served first when the operator says so.
+  const std::optional<DeliverySettings> settings = state_.delivery_settings();
+  if (settings && settings->oldest_first) std::ranges::reverse(paid);
+  for (const PaidOrder& order : paid) queue_paid(order);
+  return !paid.empty();
+}
+
+bool DeliveryEngine::queue_pushed(const Timing& timing) {
+  const CallLimits limits{timing, exiting_};
+  bool queued = false;
+  for (const PaidOrder& order : market_->pushed_orders(limits)) {
+    if (queue_.contains(order.order_number) || retry_list_.contains(order.order_number)) continue;
+    queue_paid(order);
+    queued = true;
+  }
+  // Queued first: a push is never let go of before its order is in the queue. One delivered already
+  // is found in the journal when its turn comes.
+  market_->acknowledge_pushed(limits);
+  return queued;
+}
+
+void DeliveryEngine::queue_paid(const PaidOrder& order) {
+  queue_.push_back({order.position, order.order_number, order.item_name, order.buyer_nick});
+  log_(log_line::detected(order.order_number));
+}
+
+void DeliveryEngine::deliver_soon(const Timing& timing) {
+  const long long since = timers_.now_ms() - last_worked_ms_;
+  timers_.arm(TimerId::delivery,
+              static_cast<int>(std::clamp<long long>(timing.delivery_period_ms - since, 0, timing.delivery_period_ms)));
 }
 
 }  // namespace varnel::delivery

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ class MarketChannel {
   // returns false nothing is asked (consign_failed).
   virtual DeliveryOutcome consign(const std::string& order_number, const CallLimits& limits,
                                   const std::function<bool()>& posting) = 0;
+
+  // Whether the marketplace pushes each payment; then pushed_orders is asked every kPushPullMs and the
+  // listing of paid orders is only the catch-up, at the detection period.
+  virtual bool pushes_payments() const { return false; }
+  // The orders whose payments were pushed since the last acknowledgement, in the order they were paid. Until
+  // acknowledge_pushed, which follows their queuing, the marketplace keeps them and pushes them again.
+  virtual std::vector<PaidOrder> pushed_orders(const CallLimits&) { return {}; }
+  virtual void acknowledge_pushed(const CallLimits&) {}
+  // What keeps delivery from going on after the calls so far (an authorisation gone, a wrong secret): the
+  // reason for the operator, once; none while calls may go on.
+  virtual std::optional<std::string> take_stop() { return std::nullopt; }
 };
+
+inline constexpr int kPushPullMs = 1000;
 
 }  // namespace varnel::delivery

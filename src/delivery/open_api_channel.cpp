@@ -8,6 +8,8 @@ namespace {
 namespace api = market::open_api;
 
 constexpr const char* kWaitingForShipment = "WAIT_SELLER_SEND_GOODS";
+// Messages taken from the service at one pull; more wait for the next.
+constexpr int kMessagesPerPull = 100;
 
 bool refund_under_way(const api::TopTrade& trade) {
   return std::ranges::any_of(trade.orders, [](const api::TopOrder& order) {
@@ -15,17 +17,60 @@ bool refund_under_way(const api::TopTrade& trade) {
   });
 }
 
+bool waits_for_shipment(const api::TopTrade& trade) {
+  return trade.status == kWaitingForShipment && !trade.orders.empty();
+}
+
+PaidOrder paid_order(api::TopTrade& trade, int position) {
+  return {position, std::move(trade.tid), std::move(trade.orders.front().title), std::move(trade.buyer_nick)};
+}
+
 }  // namespace
 
 OpenApiChannel::OpenApiChannel(api::OpenApiConfig config, LogSink log, api::WallClock clock)
     : config_(std::move(config)), log_(std::move(log)), clock_(std::move(clock)) {}
 
-api::OpenApiClient OpenApiChannel::client(const CallLimits& limits) const {
-  return api::OpenApiClient(config_, limits.timing, log_, clock_);
+template <class T, class Call>
+api::TopOutcome<T> OpenApiChannel::ask(const CallLimits& limits, Call call) {
+  if (std::chrono::steady_clock::now() < held_until_ || stop_)
+    return {std::nullopt, {api::TopErrorKind::retry_later, 0, "held back", {}, {}}};
+  api::OpenApiClient client(config_, limits.timing, log_, clock_);
+  api::TopOutcome<T> outcome = call(client);
+  learn(outcome.ok() ? nullptr : &outcome.error);
+  return outcome;
+}
+
+void OpenApiChannel::learn(const api::TopError* error) {
+  if (!error) {
+    hold_ = std::chrono::milliseconds{0};
+    return;
+  }
+  switch (error->kind) {
+    case api::TopErrorKind::call_limit:
+    case api::TopErrorKind::retry_later:
+      hold_ = std::min(kLongestHold, hold_.count() == 0 ? kFirstHold : hold_ * 2);
+      held_until_ = std::chrono::steady_clock::now() + hold_;
+      break;
+    case api::TopErrorKind::auth_expired:
+      stop_ = kAuthorisationLost;
+      break;
+    case api::TopErrorKind::bad_signature:
+      stop_ = "开放平台拒绝了签名,请核对App Key " + config_.credentials.app_key + " 的App Secret!";
+      break;
+    default:
+      break;
+  }
+}
+
+std::optional<std::string> OpenApiChannel::take_stop() {
+  std::optional<std::string> stop = std::move(stop_);
+  stop_.reset();
+  return stop;
 }
 
 PaidListing OpenApiChannel::paid_orders(const CallLimits& limits) {
-  api::TopOutcome<std::vector<api::TopTrade>> waiting = client(limits).waiting_trades();
+  api::TopOutcome<std::vector<api::TopTrade>> waiting =
+      ask<std::vector<api::TopTrade>>(limits, [](api::OpenApiClient& c) { return c.waiting_trades(); });
   PaidListing listing;
   if (!waiting.ok()) return listing;
   listing.recognised = true;
@@ -33,29 +78,72 @@ PaidListing OpenApiChannel::paid_orders(const CallLimits& limits) {
   std::vector<api::TopTrade>& trades = *waiting.value;
   std::ranges::stable_sort(trades, std::ranges::greater{}, &api::TopTrade::pay_time);
   for (api::TopTrade& trade : trades) {
-    if (trade.status != kWaitingForShipment || trade.orders.empty()) continue;
-    listing.orders.push_back({static_cast<int>(listing.orders.size()) + 1, std::move(trade.tid),
-                              std::move(trade.orders.front().title), std::move(trade.buyer_nick)});
+    if (waits_for_shipment(trade))
+      listing.orders.push_back(paid_order(trade, static_cast<int>(listing.orders.size()) + 1));
   }
   return listing;
 }
 
+std::optional<PaidOrder> OpenApiChannel::pushed_trade(const std::string& tid, const CallLimits& limits,
+                                                      bool& readable) {
+  api::TopOutcome<api::TopTrade> trade =
+      ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(tid); });
+  readable = trade.ok();
+  // Paid and then refunded or closed before it was seen: nothing to deliver.
+  if (!readable || !waits_for_shipment(*trade.value) || refund_under_way(*trade.value)) return std::nullopt;
+  return paid_order(*trade.value, 0);
+}
+
+std::vector<PaidOrder> OpenApiChannel::pushed_orders(const CallLimits& limits) {
+  if (!permitted_) {
+    const api::TopOutcome<bool> permit = ask<bool>(limits, [](api::OpenApiClient& c) { return c.permit_messages(); });
+    permitted_ = permit.ok() && *permit.value;
+    if (!permitted_) return {};
+  }
+  api::TopOutcome<std::vector<api::TopMessage>> messages = ask<std::vector<api::TopMessage>>(
+      limits, [](api::OpenApiClient& c) { return c.consume_messages(kMessagesPerPull); });
+  if (!messages.ok()) return {};
+  std::vector<std::pair<std::string, PaidOrder>> paid;  // with the payment's time
+  for (const api::TopMessage& message : *messages.value) {
+    if (limits.exiting) break;
+    bool readable = true;
+    std::optional<PaidOrder> order;
+    if (!message.tid.empty()) order = pushed_trade(message.tid, limits, readable);
+    if (readable) unacknowledged_.push_back(message.id);
+    if (order) paid.emplace_back(message.pub_time, std::move(*order));
+  }
+  std::ranges::stable_sort(paid, {}, &std::pair<std::string, PaidOrder>::first);
+  std::vector<PaidOrder> orders;
+  for (auto& [paid_at, order] : paid) orders.push_back(std::move(order));
+  return orders;
+}
+
+void OpenApiChannel::acknowledge_pushed(const CallLimits& limits) {
+  if (unacknowledged_.empty()) return;
+  const api::TopOutcome<bool> confirmed =
+      ask<bool>(limits, [&](api::OpenApiClient& c) { return c.confirm_messages(unacknowledged_); });
+  // Not confirmed: they come again, and the queue or the journal keeps each order from being delivered twice.
+  if (confirmed.ok()) unacknowledged_.clear();
+}
+
 OrderState OpenApiChannel::order_state(const std::string& order_number, const CallLimits& limits) {
-  const api::TopOutcome<api::TopTrade> trade = client(limits).trade(order_number);
+  const api::TopOutcome<api::TopTrade> trade =
+      ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(order_number); });
   if (!trade.ok()) return OrderState::unknown;
   return trade.value->status == kWaitingForShipment ? OrderState::waits_for_shipment : OrderState::gone;
 }
 
 DeliveryOutcome OpenApiChannel::consign(const std::string& order_number, const CallLimits& limits,
                                         const std::function<bool()>& posting) {
-  api::OpenApiClient platform = client(limits);
   // The trade as it stands just before shipping: one closed, shipped or being refunded meanwhile keeps its key.
-  const api::TopOutcome<api::TopTrade> trade = platform.trade(order_number);
+  const api::TopOutcome<api::TopTrade> trade =
+      ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(order_number); });
   if (limits.exiting) return DeliveryOutcome::abandoned;
   if (!trade.ok()) return DeliveryOutcome::consign_failed;
   if (trade.value->status != kWaitingForShipment || refund_under_way(*trade.value)) return DeliveryOutcome::order_gone;
   if (!posting()) return DeliveryOutcome::consign_failed;
-  const api::TopOutcome<bool> shipped = platform.dummy_send(order_number);
+  const api::TopOutcome<bool> shipped =
+      ask<bool>(limits, [&](api::OpenApiClient& c) { return c.dummy_send(order_number); });
   if (shipped.ok()) return *shipped.value ? DeliveryOutcome::delivered : DeliveryOutcome::consign_failed;
   // The platform said no: nothing was shipped. Without a readable answer it may have been.
   const api::TopErrorKind kind = shipped.error.kind;

@@ -1,11 +1,25 @@
 #pragma once
 // The marketplace through its open platform: signed calls with the seller's authorisation, the orders'
-// status and refund state as data. One trade is one order of the delivery; its first item names the stock.
+// status and refund state as data, and each payment pushed through the platform's message service. One trade
+// is one order of the delivery; its first item names the stock.
+//
+// A call limit or a fault of the platform's own holds every call back for a while, longer each time in a
+// row; an authorisation gone or a wrong secret stops delivery (take_stop).
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "delivery/market_channel.h"
 #include "market/open_api/open_api_client.h"
 
 namespace varnel::delivery {
+
+inline constexpr const char* kAuthorisationLost = "淘宝授权已失效,请重新授权!";
+// The first hold after a call limit or a platform fault, doubled for each in a row up to the last.
+inline constexpr std::chrono::milliseconds kFirstHold{2000};
+inline constexpr std::chrono::milliseconds kLongestHold{60000};
 
 class OpenApiChannel : public MarketChannel {
  public:
@@ -14,13 +28,28 @@ class OpenApiChannel : public MarketChannel {
   OrderState order_state(const std::string& order_number, const CallLimits& limits) override;
   DeliveryOutcome consign(const std::string& order_number, const CallLimits& limits,
                           const std::function<bool()>& posting) override;
+  bool pushes_payments() const override { return true; }
+  std::vector<PaidOrder> pushed_orders(const CallLimits& limits) override;
+  void acknowledge_pushed(const CallLimits& limits) override;
+  std::optional<std::string> take_stop() override;
 
  private:
-  market::open_api::OpenApiClient client(const CallLimits& limits) const;
+  // Runs the call unless calls are held back, and learns from its outcome what the next calls may do.
+  template <class T, class Call>
+  market::open_api::TopOutcome<T> ask(const CallLimits& limits, Call call);
+  void learn(const market::open_api::TopError* error);
+  // The pushed trade when it still waits to be shipped; none when it does not, or cannot be read (then its
+  // message is not acknowledged, and comes again).
+  std::optional<PaidOrder> pushed_trade(const std::string& tid, const CallLimits& limits, bool& readable);
 
   const market::open_api::OpenApiConfig config_;
   const LogSink log_;
   const market::open_api::WallClock clock_;
+  bool permitted_ = false;  // the seller's messages are permitted to this app
+  std::vector<std::string> unacknowledged_;
+  std::chrono::steady_clock::time_point held_until_{};
+  std::chrono::milliseconds hold_{0};
+  std::optional<std::string> stop_;
 };
 
 }  // namespace varnel::delivery

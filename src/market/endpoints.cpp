@@ -37,8 +37,15 @@ struct Key {
   bool (*valid)(std::string_view);
 };
 
-const std::map<std::string, Key, std::less<>>& keys() {
-  static const std::map<std::string, Key, std::less<>> table = {
+using Keys = std::map<std::string, Key, std::less<>>;
+
+bool valid_gateway(std::string_view v) {
+  return (v.starts_with("http://") || v.starts_with("https://")) && all_of(v, is_printable) &&
+         v.find(' ') == std::string_view::npos;
+}
+
+const Keys& marketplace_keys() {
+  static const Keys table = {
       {"scheme", {&Endpoints::scheme, [](std::string_view v) { return v == "http" || v == "https"; }}},
       {"login_host", {&Endpoints::login_host, valid_host}},
       {"trade_host", {&Endpoints::trade_host, valid_host}},
@@ -52,18 +59,24 @@ const std::map<std::string, Key, std::less<>>& keys() {
   return table;
 }
 
-// The first line whose key or value is wrong; 0 when every one is right.
-int apply(const text::IniSection& values, Endpoints& endpoints) {
-  int bad_line = 0;
+const Keys& open_api_keys() {
+  static const Keys table = {
+      {"gateway", {&Endpoints::open_api_gateway, valid_gateway}},
+      {"app_key", {&Endpoints::open_api_app_key, [](std::string_view v) { return v.empty() || all_of(v, is_digit); }}},
+  };
+  return table;
+}
+
+// Lowers `bad_line` to the first line whose key or value is wrong (0: none so far).
+void apply(const text::IniSection& values, const Keys& keys, Endpoints& endpoints, int& bad_line) {
   for (const auto& [name, value] : values) {
-    const auto key = keys().find(name);
-    if (key != keys().end() && key->second.valid(value.value)) {
+    const auto key = keys.find(name);
+    if (key != keys.end() && key->second.valid(value.value)) {
       endpoints.*(key->second.field) = value.value;
     } else if (bad_line == 0 || value.line < bad_line) {
       bad_line = value.line;
     }
   }
-  return bad_line;
 }
 
 }  // namespace
@@ -84,7 +97,9 @@ LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogSink&
   text::IniFile ini = text::read_ini_file(file);
   LoadedEndpoints loaded;
   if (ini.usable()) {
-    const int bad_line = apply(ini.section("marketplace"), loaded.endpoints);
+    int bad_line = 0;
+    apply(ini.section("marketplace"), marketplace_keys(), loaded.endpoints, bad_line);
+    apply(ini.section("open_api"), open_api_keys(), loaded.endpoints, bad_line);
     if (bad_line == 0) return loaded;
     ini.read = text::IniFile::Read::bad_line;
     ini.bad_line = bad_line;
@@ -93,6 +108,7 @@ LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogSink&
   unusable.endpoints.login_host.clear();
   unusable.endpoints.trade_host.clear();
   unusable.endpoints.logistics_host.clear();
+  unusable.endpoints.open_api_gateway.clear();
   unusable.error = "市场地址配置 data/endpoints.ini " + ini.fault() + ",请改正后重新启动!";
   if (log) log(unusable.error);
   return unusable;
@@ -101,7 +117,9 @@ LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogSink&
 bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoints) {
   std::ostringstream text;
   text << "[marketplace]\n";
-  for (const auto& [name, key] : keys()) text << name << " = " << endpoints.*(key.field) << "\n";
+  for (const auto& [name, key] : marketplace_keys()) text << name << " = " << endpoints.*(key.field) << "\n";
+  text << "[open_api]\n";
+  for (const auto& [name, key] : open_api_keys()) text << name << " = " << endpoints.*(key.field) << "\n";
   return text::write_file_whole(file, text.str());
 }
 

@@ -7,6 +7,9 @@
 //   login_host = login.taobao.com  (host or host:port; likewise trade_host, logistics_host)
 //   seller_id = 12345678
 //   tb_token, tid, home_page, ca_file  (rarely needed)
+//   [open_api]
+//   gateway = https://eco.taobao.com/router/rest  (the open platform's, for the shop that delivers through it)
+//   app_key = 12345678
 //
 // Lines starting with ";" or "#" are comments; other sections are ignored. A file that is there but cannot
 // be read whole (a wrong line, a lone CR, a control character, a line over 4096 bytes) is an error, never
@@ -32,6 +35,9 @@ struct Endpoints {
   std::string home_page = "http://www.taobao.com/";
   // Trusted certificate authorities for https; empty means the system's.
   std::string ca_file;
+  // The open platform: its gateway and the program's app key there (its secret is kept in the database).
+  std::string open_api_gateway = "https://eco.taobao.com/router/rest";
+  std::string open_api_app_key;
 
   bool operator==(const Endpoints&) const = default;
 };

@@ -74,6 +74,8 @@ TEST_F(EndpointsFile, AFileThatCannotBeReadWholeIsAnError) {
       {"an empty seller ID", section + "seller_id =\n", 2},
       {"a form value with \"&\"", section + "tb_token = a&b\n", 2},
       {"an unclosed section", "[marketplace\nseller_id = 1\n", 1},
+      {"a gateway that is no web address", section + "[open_api]\ngateway = eco.taobao.com/router/rest\n", 3},
+      {"an app key with a letter", "[open_api]\napp_key = 1234x\n" + section + "seller_id = 1x\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,8 +85,8 @@ TEST_F(EndpointsFile, AFileThatCannotBeReadWholeIsAnError) {
         "市场地址配置 data/endpoints.ini 第" + std::to_string(c.line) + "行有误,请改正后重新启动!";
     EXPECT_EQ(loaded.error, error);
     EXPECT_EQ(log, std::vector<std::string>{error});
-    for (const std::string* host :
-         {&loaded.endpoints.login_host, &loaded.endpoints.trade_host, &loaded.endpoints.logistics_host}) {
+    for (const std::string* host : {&loaded.endpoints.login_host, &loaded.endpoints.trade_host,
+                                    &loaded.endpoints.logistics_host, &loaded.endpoints.open_api_gateway}) {
       EXPECT_TRUE(host->empty()) << host->substr(0, 40);
     }
   }
@@ -104,6 +106,8 @@ TEST_F(EndpointsFile, SavedValuesLoadBack) {
   e.login_host = e.trade_host = e.logistics_host = "127.0.0.1:5000";
   e.seller_id = "10203040";
   e.ca_file = "/tmp/ca file.pem";
+  e.open_api_gateway = "http://127.0.0.1:5001/router/rest";
+  e.open_api_app_key = "12345678";
   ASSERT_TRUE(save_endpoints(endpoints_file(dir.path()), e));
   EXPECT_EQ(load().endpoints, e);
   EXPECT_TRUE(log.empty());

@@ -225,13 +225,14 @@ TEST_F(OpenApiClientTest, EverySignMethodIsAcceptedByThePlatform) {
 }
 
 TEST_F(OpenApiClientTest, LogLinesNameTheCallButNeverTheSecretSessionOrSignature) {
-  const std::string tid = platform_.pay("buyer", {{"月卡", 1}});
   OpenApiClient api = client();
   api.permit_messages();
+  const std::string tid = platform_.pay("buyer", {{"月卡", 1}});
   api.waiting_trades();
   api.trade(tid);
   api.dummy_send(tid);
   api.consume_messages(5);
+  api.consume_messages(5);  // nothing more: a pull that finds nothing is no line
   platform_.expire_session();
   api.trade(tid);
   ASSERT_EQ(log_.size(), 6u);

@@ -19,6 +19,13 @@ std::string joined(const std::vector<std::string>& ids) {
   return text;
 }
 
+// A pull of the message service that found nothing is the usual case, every second or so: not worth a line.
+template <class T>
+bool worth_a_line(const T&) {
+  return true;
+}
+bool worth_a_line(const std::vector<TopMessage>& messages) { return !messages.empty(); }
+
 }  // namespace
 
 OpenApiClient::OpenApiClient(OpenApiConfig config, Timing timing, LogSink log, WallClock clock)
@@ -39,7 +46,10 @@ TopOutcome<T> OpenApiClient::call(const std::string& method, const TopParams& pa
   } else {
     outcome.error = {TopErrorKind::no_answer, 0, "no answer from the open platform", {}, {}};
   }
-  log_outcome(method, outcome.ok() ? nullptr : &outcome.error);
+  if (!outcome.ok())
+    log_outcome(method, &outcome.error);
+  else if (worth_a_line(*outcome.value))
+    log_outcome(method, nullptr);
   return outcome;
 }
 

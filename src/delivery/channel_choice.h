@@ -1,0 +1,64 @@
+#pragma once
+// Which channel reaches the marketplace, section [marketplace] of data/settings.ini in the run directory:
+//
+//   [marketplace]
+//   channel = web       (the seller's web pages, with the marketplace login; the default)
+//   channel = open_api  (the open platform, with the app key of data/endpoints.ini and the secret and the
+//                        seller's authorisation kept in the encrypted database)
+//
+// Read at every start of delivery, so a choice made on the page or in the file counts at the next start.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/log_sink.h"
+#include "delivery/market_channel.h"
+#include "market/endpoints.h"
+
+namespace varnel::store {
+class DbConnection;
+}
+
+namespace varnel::delivery {
+
+enum class ChannelKind { web, open_api };
+
+struct LoadedChannelKind {
+  ChannelKind kind = ChannelKind::web;  // web when the file cannot be used
+  std::string error;                    // empty, or what is wrong with the file (its line named)
+};
+LoadedChannelKind load_channel_kind(const std::filesystem::path& settings_file);
+// Writes the [marketplace] section, every other line of the file kept; false, with the file as it was, when
+// it could not be written.
+bool save_channel_kind(const std::filesystem::path& settings_file, ChannelKind kind);
+
+// What the open platform knows the program and the seller by, apart from the app key: kept only in the
+// encrypted database, never in a file or the log.
+struct OpenApiSecrets {
+  std::string app_secret;
+  std::string session;  // the seller's authorisation
+};
+inline constexpr const char* kOpenApiSecretSetting = "open_api_app_secret";
+inline constexpr const char* kOpenApiSessionSetting = "open_api_session";
+// Both, or none when either is missing or cannot be read.
+std::optional<OpenApiSecrets> read_open_api_secrets(store::DbConnection& db);
+// Both or neither; false when they could not be written.
+bool write_open_api_secrets(store::DbConnection& db, const OpenApiSecrets& secrets);
+
+inline constexpr const char* kOpenApiNotSetUp =
+    "开放平台发货需要App Key、App Secret和授权码,请在系统管理的开放平台页设置后再开始自动发货!";
+
+struct ChosenChannel {
+  ChannelKind kind = ChannelKind::web;
+  std::unique_ptr<MarketChannel> channel;  // none when it cannot be used
+  std::string error;                       // then what is wrong, for the operator
+};
+// The channel the settings file names, built from the endpoints and, for the open platform, the secrets
+// (read only then). `log` receives the open platform's call lines.
+ChosenChannel choose_channel(const std::filesystem::path& settings_file, const market::Endpoints& endpoints,
+                             const std::function<std::optional<OpenApiSecrets>()>& read_secrets, LogSink log);
+
+}  // namespace varnel::delivery

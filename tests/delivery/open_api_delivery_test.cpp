@@ -1,0 +1,155 @@
+// The engine on the open platform's channel, chosen by the settings file, against the simulated platform over
+// loopback: payments pushed and caught up, refunds, and the platform's errors that stop or hold delivery.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "delivery/channel_choice.h"
+#include "delivery/delivery_log.h"
+#include "delivery/delivery_settings.h"
+#include "delivery/open_api_channel.h"
+#include "delivery_fixture.h"
+#include "sandbox/open_api/open_api_sandbox.h"
+
+namespace varnel::testing {
+namespace {
+
+using delivery::TimerId;
+using delivery::ToggleResult;
+using Lines = std::vector<std::string>;
+
+class OpenApiDeliveryTest : public DeliveryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform->running());
+    settings_file = delivery::settings_file(dir.path());
+    std::ofstream(settings_file) << "[marketplace]\nchannel = open_api\n[delivery]\nim_wait_ms = 100\n";
+    endpoints.open_api_gateway = platform->gateway();
+    endpoints.open_api_app_key = platform->config().app_key;
+    DeliveryTest::SetUp();
+    set_secrets(platform->config().secret);
+  }
+
+  void set_secrets(const std::string& secret) {
+    ASSERT_TRUE(delivery::write_open_api_secrets(db, {secret, platform->config().session}));
+  }
+  // A start as the button makes it, without the marketplace's web login; the first passes run to their end.
+  ToggleResult start() {
+    const ToggleResult result = engine->toggle_delivery(false);
+    engine->wait_for_workers();
+    return result;
+  }
+  size_t calls_of(const std::string& method) {
+    const auto calls = platform->calls();
+    return std::ranges::count_if(calls, [&](const auto& call) { return call.at("method") == method; });
+  }
+  bool logged(const std::string& line) {
+    const Lines lines = log();
+    return std::ranges::find(lines, line) != lines.end();
+  }
+
+  std::unique_ptr<sandbox::open_api::OpenApiSandbox> platform = std::make_unique<sandbox::open_api::OpenApiSandbox>();
+};
+
+TEST_F(OpenApiDeliveryTest, PaidBeforeTheStartIsCaughtUpAndPaidAfterIsPushedAndDeliveredAtOnce) {
+  add_keys("月卡", "m", 2);
+  const std::string before = platform->pay("买家甲", {{"月卡", 1}});
+  ASSERT_EQ(start(), ToggleResult::started);
+  EXPECT_EQ(timers.due(TimerId::detection), delivery::kPushPullMs);
+
+  const std::string pushed = platform->pay("买家乙", {{"月卡", 1}});
+  advance(delivery::kPushPullMs);
+  // Pulled, queued and acknowledged; both delivered within a delivery period.
+  EXPECT_EQ(platform->queued_messages(), 0u);
+  advance(5000);
+  EXPECT_EQ(platform->shipped(), (Lines{before, pushed}));
+  EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家甲", "m1"), transcript_line("买家乙", "m2")}));
+  EXPECT_EQ(sales().size(), 2u);
+  EXPECT_TRUE(logged(delivery::log_line::detected(pushed)));
+  EXPECT_EQ(calls_of("taobao.tmc.messages.confirm"), 1u);
+  EXPECT_EQ(calls_of("taobao.tmc.user.permit"), 1u);
+  // The whole listing only at the detection period; the pushes every pull.
+  EXPECT_EQ(calls_of("taobao.trades.sold.get"), 1u);
+}
+
+TEST_F(OpenApiDeliveryTest, ARefundBeforeShippingLeavesTheKeyUnused) {
+  add_keys("月卡", "m", 1);
+  ASSERT_EQ(start(), ToggleResult::started);
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  // Paid and refunded before the next pull: never queued, its message acknowledged all the same.
+  platform->refund(tid, 0);
+  advance(delivery::kPushPullMs);
+  EXPECT_TRUE(engine->queue().rows().empty());
+  EXPECT_EQ(platform->queued_messages(), 0u);
+
+  // Refunded after it was queued: it leaves the queue unshipped when its turn comes.
+  const std::string later = platform->pay("买家乙", {{"月卡", 1}});
+  advance(delivery::kPushPullMs - 1);
+  timers.clear_arms();
+  engine->detection_pass();
+  ASSERT_EQ(numbers(engine->queue()), Lines{later});
+  platform->refund(later, 0);
+  engine->delivery_pass(delivery::PassMode::queue);
+  EXPECT_TRUE(engine->queue().rows().empty());
+  EXPECT_TRUE(platform->shipped().empty());
+  EXPECT_EQ(used_flag("m1"), "否");
+  EXPECT_TRUE(sales().empty());
+  EXPECT_TRUE(client.transcript().empty());
+}
+
+TEST_F(OpenApiDeliveryTest, AnAuthorisationGoneOrAWrongSecretPausesDeliveryWithItsReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string reason;
+  };
+  const std::string app_key = platform->config().app_key;
+  const Case cases[] = {
+      {"expired", [this] { platform->expire_session(); }, delivery::kAuthorisationLost},
+      {"wrong secret", [this] { set_secrets("not-the-secret"); },
+       "开放平台拒绝了签名,请核对App Key " + app_key + " 的App Secret!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    paused_calls = 0;
+    ASSERT_EQ(start(), ToggleResult::started);
+    EXPECT_FALSE(state.running);
+    EXPECT_EQ(paused_calls, 1);
+    EXPECT_TRUE(logged(delivery::log_line::paused_itself(c.reason)));
+    EXPECT_TRUE(engine->health().is_open(delivery::HealthState::delivery_paused));
+    EXPECT_FALSE(timers.armed(TimerId::detection));
+    // The next case on a platform of its own.
+    set_secrets(platform->config().secret);
+    platform = std::make_unique<sandbox::open_api::OpenApiSandbox>();
+    endpoints.open_api_gateway = platform->gateway();
+    remake_engine();
+  }
+}
+
+TEST_F(OpenApiDeliveryTest, ACallLimitHoldsTheCallsBackWithoutPausing) {
+  ASSERT_EQ(start(), ToggleResult::started);
+  platform->set_call_limit(0);
+  advance(delivery::kPushPullMs);
+  const size_t calls = platform->calls().size();
+  advance(delivery::kPushPullMs);
+  // Held back: the platform hears nothing more for now, and delivery goes on.
+  EXPECT_EQ(platform->calls().size(), calls);
+  EXPECT_TRUE(state.running);
+  EXPECT_TRUE(timers.armed(TimerId::detection));
+}
+
+TEST_F(OpenApiDeliveryTest, AStartWithoutTheSecretsIsRefusedAndAWebStartStillNeedsTheLogin) {
+  ASSERT_TRUE(db.execute("DELETE FROM 设置表"));
+  EXPECT_EQ(start(), ToggleResult::settings_unreadable);
+  EXPECT_EQ(engine->settings_error(), delivery::kOpenApiNotSetUp);
+  EXPECT_FALSE(state.running);
+
+  ASSERT_TRUE(delivery::save_channel_kind(settings_file, delivery::ChannelKind::web));
+  EXPECT_EQ(start(), ToggleResult::not_logged_in);
+}
+
+}  // namespace
+}  // namespace varnel::testing
