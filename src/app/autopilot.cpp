@@ -30,7 +30,8 @@ T* child(QWidget* window, const char* name) {
 
 }  // namespace
 
-Autopilot::Autopilot(Program& program, Credentials operator_login, Credentials market_login, int orders, int timeout_s)
+Autopilot::Autopilot(Program& program, Credentials operator_login, std::optional<Credentials> market_login, int orders,
+                     int timeout_s)
     : program_(program),
       operator_login_(std::move(operator_login)),
       market_login_(std::move(market_login)),
@@ -70,14 +71,14 @@ void Autopilot::log_in() {
     // From a pass's thread.
     QMetaObject::invokeMethod(this, &Autopilot::order_delivered, Qt::QueuedConnection);
   });
-  QTimer::singleShot(kStepMs, this, &Autopilot::log_in_to_market);
+  QTimer::singleShot(kStepMs, this, market_login_ ? &Autopilot::log_in_to_market : &Autopilot::initialise_im_and_start);
 }
 
 void Autopilot::log_in_to_market() {
   // The marketplace login window is modal: it is filled in and sent from inside its own event loop.
   QTimer::singleShot(kStepMs, this, [this] {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (!fill_in(dialog, "登淘_帐号编辑框", "登淘_密码编辑框", market_login_))
+    if (!fill_in(dialog, "登淘_帐号编辑框", "登淘_密码编辑框", *market_login_))
       return fail("no marketplace login window");
     click(dialog, "登_登陆按钮");
   });

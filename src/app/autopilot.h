@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 #include "app/command_line.h"
 
 class QWidget;
@@ -19,8 +21,10 @@ class Program;
 class Autopilot : public QObject {
   Q_OBJECT
  public:
-  // `market_login`: the marketplace account to log in with.
-  Autopilot(Program& program, Credentials operator_login, Credentials market_login, int orders, int timeout_s);
+  // `market_login`: the marketplace account to log in with; none when delivery needs no login (the open
+  // platform).
+  Autopilot(Program& program, Credentials operator_login, std::optional<Credentials> market_login, int orders,
+            int timeout_s);
 
   // Starts once the login window is shown; the program ends with exit status 0 after N deliveries, 1 when
   // the time-out passed first or a step failed.
@@ -38,7 +42,7 @@ class Autopilot : public QObject {
 
   Program& program_;
   const Credentials operator_login_;
-  const Credentials market_login_;
+  const std::optional<Credentials> market_login_;
   const int orders_;
   const int timeout_s_;
   int delivered_ = 0;

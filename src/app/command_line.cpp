@@ -16,7 +16,8 @@ struct Parsed {
   ImportCommand import;
   bool importing = false;
   bool item_given = false;
-  bool import_options = false;  // any option that only the import takes
+  bool import_options = false;           // any option that only the import takes
+  std::vector<std::string> more_values;  // the values after the first, of an option that takes several
 };
 
 bool positive_number(const std::string& text, int& value) {
@@ -39,11 +40,13 @@ bool iso_day(const std::string& text, std::optional<std::string>& value) {
   return text.size() == 10 && QDate::fromString(QString::fromStdString(text), Qt::ISODate).isValid();
 }
 
-// A switch ignores the value it is given; an option with a value refuses one it cannot take.
+// A switch ignores the value it is given; an option with a value refuses one it cannot take. The values after
+// the first, of an option that takes several, are in Parsed::more_values.
 struct Option {
   std::string_view name;
   bool takes_value;
   bool (*take)(Parsed&, const std::string& value);
+  size_t more_values = 0;
 };
 
 // Every option once: its name, whether a value follows, and where it goes.
@@ -54,6 +57,7 @@ constexpr Option kOptions[] = {
     {"--run-dir", true, [](Parsed& p, const std::string& v) { return p.cl.run_dir = v, true; }},
     {"--sandbox", false, [](Parsed& p, const std::string&) { return p.cl.sandbox = true; }},
     {"--sandbox-im", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_im = true; }},
+    {"--sandbox-api", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_api = true; }},
     {"--sandbox-own-button", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_own_button = true; }},
     {"--sandbox-paid", true,
      [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.paid_at_start); }},
@@ -89,6 +93,12 @@ constexpr Option kOptions[] = {
     {"--keep-duplicates", false,
      [](Parsed& p, const std::string&) { return p.import.skip_duplicates = false, p.import_options = true; }},
     {"--backup", true, [](Parsed& p, const std::string& v) { return p.cl.backup_folder = v, !v.empty(); }},
+    {"--set-open-api", true,
+     [](Parsed& p, const std::string& v) {
+       p.cl.set_open_api = OpenApiCommand{v, p.more_values[0], p.more_values[1]};
+       return true;
+     },
+     2},
 };
 
 const Option* option_named(std::string_view name) {
@@ -100,12 +110,15 @@ const Option* option_named(std::string_view name) {
 // The rules between the options of the window and the sandbox; empty when they hold.
 std::string window_mode_conflict(const Parsed& p) {
   const CommandLine& cl = p.cl;
-  if (cl.sandbox && cl.sandbox_im) return "--sandbox and --sandbox-im exclude each other";
-  if ((cl.traffic.rush() || cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox)
-    return "--sandbox-paid, --sandbox-every, --sandbox-first-page and --sandbox-session-ends go with --sandbox";
-  if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im)
-    return "--sandbox-own-button goes with --sandbox or --sandbox-im";
-  if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.market_login)
+  if (cl.sandbox + cl.sandbox_im + cl.sandbox_api > 1)
+    return "--sandbox, --sandbox-im and --sandbox-api exclude each other";
+  if ((cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox)
+    return "--sandbox-first-page and --sandbox-session-ends go with --sandbox";
+  if (cl.traffic.rush() && !cl.sandbox && !cl.sandbox_api)
+    return "--sandbox-paid and --sandbox-every go with --sandbox or --sandbox-api";
+  if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im && !cl.sandbox_api)
+    return "--sandbox-own-button goes with --sandbox, --sandbox-im or --sandbox-api";
+  if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.sandbox_api && !cl.market_login)
     return "--autopilot outside --sandbox needs --market-login";
   return {};
 }
@@ -113,10 +126,12 @@ std::string window_mode_conflict(const Parsed& p) {
 // The rules of the commands without a window; empty when they hold.
 std::string headless_conflict(const Parsed& p) {
   const CommandLine& cl = p.cl;
-  const bool windowed = cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0;
+  const bool windowed = cl.sandbox || cl.sandbox_im || cl.sandbox_api || cl.autopilot_orders > 0;
   const SalesExportRequest& e = p.export_request;
   if (cl.backup_folder && (windowed || p.exporting || p.importing || p.import_options))
     return "--backup takes no other option than --run-dir";
+  if (cl.set_open_api && (windowed || p.exporting || p.importing || p.import_options || cl.backup_folder))
+    return "--set-open-api takes no other option than --run-dir";
   if ((e.from || e.to || e.buyer || e.order) && !p.exporting)
     return "--from, --to, --buyer and --order go with --export-sales";
   if (p.exporting && e.from.has_value() != e.to.has_value()) return "--from and --to go together";
@@ -138,11 +153,15 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       error = "unknown option " + args[i];
       return std::nullopt;
     }
-    if (option->takes_value && i + 1 >= args.size()) {
-      error = args[i] + " needs a value";
+    const size_t values = option->takes_value ? 1 + option->more_values : 0;
+    if (i + values >= args.size()) {
+      error = args[i] + (values > 1 ? " needs " + std::to_string(values) + " values" : " needs a value");
       return std::nullopt;
     }
     const std::string value = option->takes_value ? args[++i] : std::string();
+    p.more_values.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.begin() + static_cast<std::ptrdiff_t>(i + option->more_values) + 1);
+    i += option->more_values;
     if (!option->take(p, value)) {
       error = "bad value for " + std::string(option->name) + ": " + value;
       return std::nullopt;

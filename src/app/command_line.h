@@ -28,6 +28,13 @@ struct ImportCommand {
   bool skip_duplicates = true;
 };
 
+// `--set-open-api APP_KEY SECRET SESSION`: the open platform's set-up without a window.
+struct OpenApiCommand {
+  std::string app_key;
+  std::string app_secret;
+  std::string session;
+};
+
 // The orders the simulated marketplace receives: the demo's by default, or a rush for measuring speed.
 struct SandboxTraffic {
   int paid_at_start = -1;  // --sandbox-paid N: N rush orders already paid at start (a rush has none by default)
@@ -41,6 +48,7 @@ struct CommandLine {
   std::string run_dir;              // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
   bool sandbox = false;             // simulated marketplace and IM client
   bool sandbox_im = false;          // simulated IM client only
+  bool sandbox_api = false;         // simulated open platform (as the delivery channel) and IM client
   bool sandbox_own_button = false;  // the simulated IM client draws its button unlike the built-in picture
   SandboxTraffic traffic;
   int autopilot_orders = 0;  // 0: no autopilot
@@ -50,14 +58,15 @@ struct CommandLine {
   std::optional<SalesExportRequest> export_sales;
   std::optional<ImportCommand> import;
   std::optional<std::string> backup_folder;  // back up the database into this folder and end, without windows
-  bool help = false;                         // --help, -h: what each mode does, and nothing else
-  bool version = false;                      // --version
+  std::optional<OpenApiCommand> set_open_api;
+  bool help = false;     // --help, -h: what each mode does, and nothing else
+  bool version = false;  // --version
 };
 
 inline constexpr const char* kVersion = "varnel 1.0";
 
 inline constexpr const char* kUsage =
-    "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im] [--sandbox-own-button]\n"
+    "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im | --sandbox-api] [--sandbox-own-button]\n"
     "              [--sandbox-paid N] [--sandbox-every SECONDS] [--sandbox-first-page N]\n"
     "              [--sandbox-session-ends SECONDS]\n"
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
@@ -67,6 +76,7 @@ inline constexpr const char* kUsage =
     "       varnel [--run-dir DIR] --import FILE --item NAME [--separator SEP]\n"
     "              [--skip-duplicates | --keep-duplicates]\n"
     "       varnel [--run-dir DIR] --backup FOLDER\n"
+    "       varnel [--run-dir DIR] --set-open-api APP_KEY APP_SECRET SESSION\n"
     "       varnel --help | --version\n";
 
 inline constexpr const char* kHelp =
@@ -79,7 +89,8 @@ inline constexpr const char* kHelp =
     "       varnel --sandbox [--sandbox-own-button] [--sandbox-paid N] [--sandbox-every SECONDS]\n"
     "              [--sandbox-first-page N] [--sandbox-session-ends SECONDS]\n"
     "  Against the simulated marketplace and IM client, in DIR/sandbox (seeded with demo data).\n"
-    "  --sandbox-im simulates only the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
+    "  --sandbox-im simulates only the IM client; --sandbox-api the open platform (in DIR/sandbox-api, which\n"
+    "  then delivers through it) and the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
     "  [--market-login ACCOUNT:PASSWORD] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
     "  are delivered, then exits (0, or 1 on time-out).\n"
     "\n"
@@ -93,6 +104,10 @@ inline constexpr const char* kHelp =
     "\n"
     "       varnel [--run-dir DIR] --backup FOLDER\n"
     "  Copies the database into FOLDER's folder of the day and records the backup.\n"
+    "\n"
+    "       varnel [--run-dir DIR] --set-open-api APP_KEY APP_SECRET SESSION\n"
+    "  Sets up delivery through the open platform: the app key into data/endpoints.ini, the secret and the\n"
+    "  seller's authorisation into the encrypted database (channel = open_api in data/settings.ini uses it).\n"
     "\n"
     "       varnel --help | --version\n"
     "  This text, or the program's version.\n"

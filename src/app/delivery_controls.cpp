@@ -52,14 +52,14 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
       if (!shut_down_) engine_->timer_fired(static_cast<delivery::TimerId>(i));
     });
   }
-  engine_ =
-      std::make_unique<delivery::DeliveryEngine>(context.state, context.window_system, *this, context.log.sink(),
-                                                 delivery::EngineConfig{context.database_path(),
-                                                                        std::move(endpoints),
-                                                                        context.timing,
-                                                                        context.clock,
-                                                                        {},
-                                                                        delivery::settings_file(context.run_dir)});
+  engine_ = std::make_unique<delivery::DeliveryEngine>(context.state, context.window_system, *this, context.log.sink(),
+                                                       delivery::EngineConfig{context.database_path(),
+                                                                              std::move(endpoints),
+                                                                              context.timing,
+                                                                              context.clock,
+                                                                              {},
+                                                                              delivery::settings_file(context.run_dir),
+                                                                              market::endpoints_file(context.run_dir)});
   engine_->set_on_paused([this] {
     QMetaObject::invokeMethod(
         this, [this] { show_state(false); }, Qt::QueuedConnection);

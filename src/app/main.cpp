@@ -14,6 +14,7 @@
 #include "app/headless/headless_backup.h"
 #include "app/headless/headless_export.h"
 #include "app/headless/headless_import.h"
+#include "app/headless/headless_open_api.h"
 #include "app/program.h"
 #include "app/run_dir_lock.h"
 #include "app/sandbox_mode.h"
@@ -30,6 +31,7 @@ std::string run_directory(const varnel::app::CommandLine& cl) {
                                   ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
                                   : std::filesystem::absolute(cl.run_dir);
   if (cl.run_dir.empty() && cl.sandbox) dir /= "sandbox";
+  if (cl.run_dir.empty() && cl.sandbox_api) dir /= "sandbox-api";
   std::string s = dir.lexically_normal().string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
@@ -45,13 +47,14 @@ std::optional<int> run_without_window(const varnel::app::CommandLine& cl, int ar
     std::printf("%s\n", varnel::app::kVersion);
     return 0;
   }
-  if (!cl.export_sales && !cl.import && !cl.backup_folder) return std::nullopt;
+  if (!cl.export_sales && !cl.import && !cl.backup_folder && !cl.set_open_api) return std::nullopt;
   // The outcome on standard output, a failure on standard error; no window system is needed. The core
   // application object tells the executable's folder, the run directory by default.
   QCoreApplication core(argc, argv);
   const std::string run_dir = run_directory(cl);
   if (cl.export_sales) return varnel::app::run_sales_export(run_dir, *cl.export_sales, std::cout, std::cerr);
   if (cl.import) return varnel::app::run_headless_import(run_dir, *cl.import, std::cout, std::cerr);
+  if (cl.set_open_api) return varnel::app::run_set_open_api(run_dir, *cl.set_open_api, std::cout, std::cerr);
   return varnel::app::run_headless_backup(run_dir, *cl.backup_folder, varnel::text::local_now(), std::cout, std::cerr);
 }
 
@@ -59,9 +62,13 @@ std::optional<int> run_without_window(const varnel::app::CommandLine& cl, int ar
 // none with `error` set when they cannot start.
 std::unique_ptr<varnel::app::SandboxMode> start_sandbox(const varnel::app::CommandLine& cl, const std::string& run_dir,
                                                         std::string& error) {
-  if (!cl.sandbox && !cl.sandbox_im) return nullptr;
+  using varnel::app::SimulatedMarket;
+  if (!cl.sandbox && !cl.sandbox_im && !cl.sandbox_api) return nullptr;
+  const SimulatedMarket market = cl.sandbox       ? SimulatedMarket::web_pages
+                                 : cl.sandbox_api ? SimulatedMarket::open_api
+                                                  : SimulatedMarket::none;
   auto sandbox = std::make_unique<varnel::app::SandboxMode>(
-      run_dir, cl.sandbox, cl.traffic,
+      run_dir, market, cl.traffic,
       cl.sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in);
   if (!sandbox->start(error)) return nullptr;
   return sandbox;
@@ -72,8 +79,9 @@ std::unique_ptr<varnel::app::Autopilot> start_autopilot(const varnel::app::Comma
                                                         varnel::app::SandboxMode* sandbox) {
   if (cl.autopilot_orders == 0) return nullptr;
   varnel::sandbox::MarketSandbox* market = sandbox ? sandbox->market() : nullptr;
-  const varnel::app::Credentials login = cl.market_login.value_or(
-      varnel::app::Credentials{market ? market->account() : "", market ? market->password() : ""});
+  // The open platform needs no marketplace login.
+  std::optional<varnel::app::Credentials> login = cl.market_login;
+  if (!login && market) login = varnel::app::Credentials{market->account(), market->password()};
   auto autopilot = std::make_unique<varnel::app::Autopilot>(program, cl.operator_login, login, cl.autopilot_orders,
                                                             cl.autopilot_timeout_s);
   autopilot->start();
@@ -99,7 +107,7 @@ int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) 
   // One program per run directory, from the login window on. The sandbox makes its folder on first use; a run
   // directory where no lock file can be made cannot hold a database that opens either, so the login window
   // tells the rest.
-  if (cl.sandbox || cl.sandbox_im) {
+  if (cl.sandbox || cl.sandbox_im || cl.sandbox_api) {
     std::error_code ec;
     std::filesystem::create_directories(run_dir, ec);
   }

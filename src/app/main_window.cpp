@@ -14,6 +14,7 @@
 #include "app/market_login_area.h"
 #include "app/shop_status_view.h"
 #include "app/shop_tray.h"
+#include "delivery/channel_choice.h"
 #include "delivery/delivery_settings.h"
 #include "market/endpoints.h"
 #include "records/pages/blacklist_page.h"
@@ -96,6 +97,13 @@ void MainWindow::host_pages() {
           [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductPage))); });
 }
 
+std::string MainWindow::delivering_for() const {
+  if (!context_.market_session.account.empty()) return context_.market_session.account;
+  const std::filesystem::path settings = delivery::settings_file(context_.run_dir);
+  if (delivery::load_channel_kind(settings).kind != delivery::ChannelKind::open_api) return {};
+  return market::load_endpoints(market::endpoints_file(context_.run_dir), {}).endpoints.open_api_app_key;
+}
+
 void MainWindow::build_home_controls() {
   const market::LoadedEndpoints endpoints =
       market::load_endpoints(market::endpoints_file(context_.run_dir), context_.log.sink());
@@ -119,7 +127,7 @@ void MainWindow::build_home_controls() {
       window_waits_, context_.dialogs, this);
   market_area_->set_login_hint(context_.market_login_hint);
   im_init_ = new ImInitController(
-      ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, [this] { return context_.market_session.account; },
+      ui_->初始化旺旺按钮, ui_->主_信息标签, context_.window_system, [this] { return delivering_for(); },
       context_.log.sink(), context_.dialogs, context_.run_dir, this);
   connect(im_init_, &ImInitController::windows_found, this,
           [this](const im::ImWindows& windows) { delivery_->engine().set_im(windows); });

@@ -59,6 +59,9 @@ class MainWindow : public QWidget {
   void host_pages();
   // Delivery, the marketplace login and the IM initialisation on the home page.
   void build_home_controls();
+  // Whom the IM client works for: the marketplace login's account, or the open platform's app key when
+  // delivery goes through it (no login then); empty when neither.
+  std::string delivering_for() const;
   // The home page's status line, the tray and the alerts hear of every health state.
   void watch_shop_health();
   // The [alerts] settings and the SMTP password in force: alerts go out, the low-stock threshold counts.

@@ -4,10 +4,17 @@
 
 #include <cstdio>
 
+#include "delivery/channel_choice.h"
+#include "delivery/delivery_settings.h"
+#include "market/endpoints.h"
+#include "records/open_api_setup.h"
 #include "sandbox/demo/demo_shop.h"
 #include "sandbox/im/sim_im_client.h"
 #include "sandbox/im/sim_im_view.h"
 #include "sandbox/market/market_sandbox.h"
+#include "sandbox/open_api/open_api_sandbox.h"
+#include "store/db_connection.h"
+#include "store/schema.h"
 
 namespace varnel::app {
 
@@ -18,39 +25,30 @@ constexpr int kRushStock = 2000;
 
 }  // namespace
 
-SandboxMode::SandboxMode(std::filesystem::path run_dir, bool with_market, SandboxTraffic traffic,
+SandboxMode::SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, SandboxTraffic traffic,
                          sandbox::ButtonLook button_look)
-    : run_dir_(std::move(run_dir)), with_market_(with_market), traffic_(traffic), button_look_(button_look) {}
+    : run_dir_(std::move(run_dir)), simulated_(market), traffic_(traffic), button_look_(button_look) {}
 
 SandboxMode::~SandboxMode() {
-  if (!market_) return;
-  const sandbox::ShippingReport report = market_->shipping_report();
-  if (report.shipped > 0) std::printf("sandbox marketplace: %s\n", sandbox::report_text(report).c_str());
+  if (market_) {
+    const sandbox::ShippingReport report = market_->shipping_report();
+    if (report.shipped > 0) std::printf("sandbox marketplace: %s\n", sandbox::report_text(report).c_str());
+  }
+  if (platform_) {
+    const sandbox::ShippingReport report = platform_->shipping_report();
+    if (report.shipped > 0) std::printf("sandbox open platform: %s\n", sandbox::report_text(report).c_str());
+  }
 }
 
 bool SandboxMode::start(std::string& error) {
-  if (with_market_) {
+  if (simulated_ != SimulatedMarket::none) {
     if (!sandbox::seed_demo_run_dir(run_dir_, error)) return false;
-    market_ = std::make_unique<sandbox::MarketSandbox>();
-    if (!market_->running()) {
-      error = "the simulated marketplace could not listen on 127.0.0.1";
-      return false;
-    }
-    if (!sandbox::write_sandbox_endpoints(run_dir_, *market_)) {
-      error = "cannot write " + (run_dir_ / "data" / "endpoints.ini").string();
-      return false;
-    }
-    // Orders already delivered on this run directory keep their numbers to themselves.
-    market_->keep_numbering_in(run_dir_ / "data" / "sandbox_order_number.txt");
-    market_->set_first_page(static_cast<size_t>(traffic_.first_page));
-    // As when the marketplace expires a session: the shop's health has to notice.
-    if (traffic_.session_ends_s > 0)
-      QTimer::singleShot(traffic_.session_ends_s * 1000, this, [this] { market_->end_sessions(); });
+    if (!(simulated_ == SimulatedMarket::web_pages ? start_market(error) : start_open_platform(error))) return false;
     if (traffic_.rush() && !sandbox::ensure_rush_stock(run_dir_, kRushStock, error)) return false;
     if (traffic_.rush()) {
       for (int n = 0; n < traffic_.paid_at_start; ++n) place_next_order();
     } else {
-      for (const auto& order : sandbox::demo_waiting_orders()) sandbox::place_demo_order(*market_, order);
+      for (const auto& order : sandbox::demo_waiting_orders()) place(order);
     }
     if (traffic_.every_s > 0 || traffic_.paid_at_start < 0) {
       connect(&order_feed_, &QTimer::timeout, this, &SandboxMode::place_next_order);
@@ -59,6 +57,56 @@ bool SandboxMode::start(std::string& error) {
   }
   start_im_client();
   return true;
+}
+
+bool SandboxMode::start_market(std::string& error) {
+  market_ = std::make_unique<sandbox::MarketSandbox>();
+  if (!market_->running()) {
+    error = "the simulated marketplace could not listen on 127.0.0.1";
+    return false;
+  }
+  if (!sandbox::write_sandbox_endpoints(run_dir_, *market_)) {
+    error = "cannot write " + (run_dir_ / "data" / "endpoints.ini").string();
+    return false;
+  }
+  // Orders already delivered on this run directory keep their numbers to themselves.
+  market_->keep_numbering_in(run_dir_ / "data" / "sandbox_order_number.txt");
+  market_->set_first_page(static_cast<size_t>(traffic_.first_page));
+  // As when the marketplace expires a session: the shop's health has to notice.
+  if (traffic_.session_ends_s > 0)
+    QTimer::singleShot(traffic_.session_ends_s * 1000, this, [this] { market_->end_sessions(); });
+  return true;
+}
+
+bool SandboxMode::start_open_platform(std::string& error) {
+  platform_ = std::make_unique<sandbox::open_api::OpenApiSandbox>();
+  if (!platform_->running()) {
+    error = "the simulated open platform could not listen on 127.0.0.1";
+    return false;
+  }
+  // Its gateway and the app's credentials, stored where the operator's own would be.
+  market::Endpoints endpoints;
+  endpoints.open_api_gateway = platform_->gateway();
+  store::DbConnection db;
+  const std::string database = (run_dir_ / "data" / "data.mdb").string();
+  if (!db.open(database, store::kDatabasePassword) ||
+      !market::save_endpoints(market::endpoints_file(run_dir_), endpoints)) {
+    error = "cannot set up the simulated open platform in " + run_dir_.string();
+    return false;
+  }
+  const auto& config = platform_->config();
+  error = records::save_open_api_setup(run_dir_, db, {config.app_key, config.secret, config.session});
+  if (error.empty() && !delivery::save_channel_kind(delivery::settings_file(run_dir_), delivery::ChannelKind::open_api))
+    error = "cannot write " + delivery::settings_file(run_dir_).string();
+  return error.empty();
+}
+
+void SandboxMode::place(const sandbox::DemoOrder& order) {
+  if (market_) {
+    sandbox::place_demo_order(*market_, order);
+  } else {
+    platform_->pay(order.nick, {{order.item, 1}});
+  }
 }
 
 void SandboxMode::start_im_client() {
@@ -92,13 +140,14 @@ void SandboxMode::im_client_closed() {
 }
 
 std::string SandboxMode::market_login_hint() const {
+  if (platform_) return "沙盒开放平台:无需登陆淘宝,直接开始自动发货";
   if (!market_) return {};
   return "沙盒帐号：" + market_->account() + "  密码：" + market_->password();
 }
 
 void SandboxMode::place_next_order() {
   const int n = orders_placed_++;
-  sandbox::place_demo_order(*market_, traffic_.rush() ? sandbox::rush_order(n) : sandbox::demo_order(n));
+  place(traffic_.rush() ? sandbox::rush_order(n) : sandbox::demo_order(n));
 }
 
 }  // namespace varnel::app

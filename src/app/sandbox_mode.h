@@ -10,8 +10,13 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "sandbox/demo/demo_shop.h"
 #include "sandbox/im/sim_chat_window.h"
 #include "sandbox/im/sim_desktop.h"
+
+namespace varnel::sandbox::open_api {
+class OpenApiSandbox;
+}
 
 namespace varnel::sandbox {
 class MarketSandbox;
@@ -25,12 +30,15 @@ namespace varnel::app {
 
 inline constexpr int kSandboxOrderIntervalMs = 20000;
 
+// Which marketplace the sandbox simulates: none (--sandbox-im: the run directory's own), the seller's web pages
+// (--sandbox), or the open platform (--sandbox-api, which also makes it the run directory's channel).
+enum class SimulatedMarket { none, web_pages, open_api };
+
 class SandboxMode : public QObject {
   Q_OBJECT
  public:
-  // `with_market` false: only the IM client is simulated (--sandbox-im); the endpoints stay the run
-  // directory's own. `button_look` is how the simulated client draws its send-to-user button.
-  SandboxMode(std::filesystem::path run_dir, bool with_market, SandboxTraffic traffic = {},
+  // `button_look` is how the simulated client draws its send-to-user button.
+  SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, SandboxTraffic traffic = {},
               sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in);
   // Prints how fast the marketplace's orders were shipped, when any were.
   ~SandboxMode() override;
@@ -40,22 +48,28 @@ class SandboxMode : public QObject {
 
   im::WindowSystem& desktop() { return desktop_; }
   sandbox::MarketSandbox* market() { return market_.get(); }
+  sandbox::open_api::OpenApiSandbox* open_platform() { return platform_.get(); }
   // The line for the marketplace login window: the sandbox's account and password.
   std::string market_login_hint() const;
 
  private:
+  bool start_market(std::string& error);
+  // The simulated open platform, set up as the run directory's channel.
+  bool start_open_platform(std::string& error);
   void place_next_order();
+  void place(const sandbox::DemoOrder& order);
   // The simulated IM client with its chat window and its view.
   void start_im_client();
   // Its view was closed: the client ends, and the simulated desktop offers to start it again.
   void im_client_closed();
 
   const std::filesystem::path run_dir_;
-  const bool with_market_;
+  const SimulatedMarket simulated_;
   const SandboxTraffic traffic_;
   const sandbox::ButtonLook button_look_;
   sandbox::SimDesktop desktop_;
   std::unique_ptr<sandbox::MarketSandbox> market_;
+  std::unique_ptr<sandbox::open_api::OpenApiSandbox> platform_;
   std::unique_ptr<sandbox::SimImClient> client_;
   std::unique_ptr<sandbox::SimImView> view_;
   std::unique_ptr<QPushButton> launcher_;  // "启动模拟旺旺", shown while the client is not running

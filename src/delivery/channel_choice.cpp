@@ -49,15 +49,6 @@ std::optional<OpenApiSecrets> read_open_api_secrets(store::DbConnection& db) {
   return secrets;
 }
 
-bool write_open_api_secrets(store::DbConnection& db, const OpenApiSecrets& secrets) {
-  if (!db.begin_transaction()) return false;
-  if (store::write_setting(db, kOpenApiSecretSetting, secrets.app_secret) &&
-      store::write_setting(db, kOpenApiSessionSetting, secrets.session) && db.commit_transaction())
-    return true;
-  db.rollback_transaction();
-  return false;
-}
-
 ChosenChannel choose_channel(const std::filesystem::path& settings_file, const market::Endpoints& endpoints,
                              const std::function<std::optional<OpenApiSecrets>()>& read_secrets, LogSink log) {
   const LoadedChannelKind loaded = load_channel_kind(settings_file);

@@ -45,8 +45,6 @@ inline constexpr const char* kOpenApiSecretSetting = "open_api_app_secret";
 inline constexpr const char* kOpenApiSessionSetting = "open_api_session";
 // Both, or none when either is missing or cannot be read.
 std::optional<OpenApiSecrets> read_open_api_secrets(store::DbConnection& db);
-// Both or neither; false when they could not be written.
-bool write_open_api_secrets(store::DbConnection& db, const OpenApiSecrets& secrets);
 
 inline constexpr const char* kOpenApiNotSetUp =
     "开放平台发货需要App Key、App Secret和授权码,请在系统管理的开放平台页设置后再开始自动发货!";

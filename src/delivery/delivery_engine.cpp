@@ -70,8 +70,14 @@ ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
 }
 
 bool DeliveryEngine::choose_channel_for_start() {
+  market::Endpoints endpoints = config_.endpoints;
+  if (!config_.endpoints_file.empty()) {
+    const market::Endpoints now = market::load_endpoints(config_.endpoints_file, {}).endpoints;
+    endpoints.open_api_gateway = now.open_api_gateway;
+    endpoints.open_api_app_key = now.open_api_app_key;
+  }
   ChosenChannel chosen = choose_channel(
-      config_.settings_file, config_.endpoints,
+      config_.settings_file, endpoints,
       [this]() -> std::optional<OpenApiSecrets> {
         store::DbConnection db;
         if (!db.open(config_.database_path, store::kDatabasePassword)) return std::nullopt;

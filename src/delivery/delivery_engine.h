@@ -71,6 +71,9 @@ struct EngineConfig {
   StepObserver on_step;  // none in the program
   // data/settings.ini, read at every start; empty: no file, the timing above stays in force (tests).
   std::filesystem::path settings_file;
+  // data/endpoints.ini, whose open platform section is read again at every start (the page changes it while
+  // the program runs); empty: the endpoints above.
+  std::filesystem::path endpoints_file;
 };
 
 class DeliveryEngine {

@@ -62,7 +62,7 @@ const Keys& marketplace_keys() {
 const Keys& open_api_keys() {
   static const Keys table = {
       {"gateway", {&Endpoints::open_api_gateway, valid_gateway}},
-      {"app_key", {&Endpoints::open_api_app_key, [](std::string_view v) { return v.empty() || all_of(v, is_digit); }}},
+      {"app_key", {&Endpoints::open_api_app_key, [](std::string_view v) { return v.empty() || valid_app_key(v); }}},
   };
   return table;
 }
@@ -80,6 +80,8 @@ void apply(const text::IniSection& values, const Keys& keys, Endpoints& endpoint
 }
 
 }  // namespace
+
+bool valid_app_key(std::string_view app_key) { return all_of(app_key, is_digit) && app_key.size() <= 20; }
 
 std::string endpoint_address(const Endpoints& endpoints, std::string_view host, std::string_view path) {
   std::string out = endpoints.scheme;
@@ -121,6 +123,12 @@ bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoint
   text << "[open_api]\n";
   for (const auto& [name, key] : open_api_keys()) text << name << " = " << endpoints.*(key.field) << "\n";
   return text::write_file_whole(file, text.str());
+}
+
+bool save_open_api_endpoint(const std::filesystem::path& file, const Endpoints& endpoints) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const auto& [name, key] : open_api_keys()) values.emplace_back(name, endpoints.*(key.field));
+  return text::write_ini_section(file, "open_api", values);
 }
 
 }  // namespace varnel::market

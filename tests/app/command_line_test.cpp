@@ -104,6 +104,8 @@ TEST(CommandLine, RefusesImportOptionsThatDoNotFit) {
       {"--backup"},
       {"--backup", ""},
       {"--sandbox", "--backup", "/mnt"},  // a backup runs alone
+      {"--set-open-api", "23000001", "secret"},
+      {"--set-open-api", "23000001", "secret", "session", "--backup", "/mnt"},
   };
   for (const auto& args : bad) {
     std::string error;

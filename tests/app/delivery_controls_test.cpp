@@ -29,7 +29,7 @@ class DeliveryControlsTest : public varnel::testing::ProgramTest {
   void press_start() { QTest::mouseClick(start_, Qt::LeftButton); }
 
   std::string error_;
-  app::SandboxMode im_{run_dir_.path(), false};
+  app::SandboxMode im_{run_dir_.path(), app::SimulatedMarket::none};
   app::MainWindow* w_ = nullptr;
   QPushButton* start_ = nullptr;
   QLabel* label_ = nullptr;

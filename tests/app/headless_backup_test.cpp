@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/command_line.h"
+#include "program_run.h"
 #include "records/backup_restore.h"
 #include "run_dir.h"
 #include "store/db_connection.h"
@@ -20,21 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  int status;
-  std::string output;
-  std::string error;
-};
-
-ProgramRun run_program(const QStringList& args) {
-  QProcess program;
-  program.start(VARNEL_PROGRAM, args);
-  EXPECT_TRUE(program.waitForStarted());
-  // A hang guard, not a timing check.
-  if (!program.waitForFinished(60000)) program.kill();
-  return {program.exitCode(), program.readAllStandardOutput().toStdString(),
-          program.readAllStandardError().toStdString()};
-}
+using varnel::testing::ProgramRun;
+using varnel::testing::run_program;
 
 TEST(HeadlessBackup, CopiesTheDatabaseWhileTheProgramHoldsItOpenAndRecordsIt) {
   varnel::testing::RunDir run_dir;

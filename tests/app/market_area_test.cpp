@@ -64,7 +64,7 @@ class MarketAreaTest : public varnel::testing::ProgramTest {
   std::atomic<bool> released_once_{false};
   RawServer server_;
   std::string error_;
-  app::SandboxMode im_{run_dir_.path(), false};
+  app::SandboxMode im_{run_dir_.path(), app::SimulatedMarket::none};
   app::MainWindow* w_ = nullptr;
 };
 

@@ -52,7 +52,7 @@ TEST(DemoShop, SeedsARunDirectoryOnceAndLeavesItAfterwards) {
 // offers to start it again.
 TEST(SandboxImClient, ClosingItsWindowEndsTheClientAndItCanBeStartedAgain) {
   varnel::testing::TempDir dir;
-  app::SandboxMode sandbox(dir.path(), false);
+  app::SandboxMode sandbox(dir.path(), app::SimulatedMarket::none);
   std::string error;
   ASSERT_TRUE(sandbox.start(error)) << error;
   auto initialise = [&] {

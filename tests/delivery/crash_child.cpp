@@ -3,7 +3,10 @@
 // directory's database, until nothing is left to deliver. With a step named, it stops there, says "stop"
 // on stdout and waits to be killed. Every log line goes to stdout after "log ".
 //
-// crash_child RUN_DIR HOST SELLER_ID ACCOUNT PASSWORD [consigning|posting|consigned|recording]
+// crash_child RUN_DIR HOST SELLER_ID ACCOUNT PASSWORD [STEP]
+// crash_child RUN_DIR open_api GATEWAY APP_KEY [STEP]
+//   (the open platform: the secrets in RUN_DIR's database, channel = open_api in its data/settings.ini)
+// STEP: consigning, posting, consigned or recording.
 //
 // With data/settings.ini in RUN_DIR, its IM wait and order of the queue hold.
 
@@ -33,21 +36,28 @@ void say(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return 2;
+  const bool open_api = argc >= 5 && std::string(argv[2]) == "open_api";
+  if (argc < (open_api ? 5 : 6)) return 2;
+  const int step_arg = open_api ? 5 : 6;
   const std::string run_dir = argv[1];
   const std::map<std::string, delivery::DeliveryStep> steps = {{"consigning", delivery::DeliveryStep::consigning},
                                                                {"posting", delivery::DeliveryStep::posting},
                                                                {"consigned", delivery::DeliveryStep::consigned},
                                                                {"recording", delivery::DeliveryStep::recording}};
-  const auto stop_at = argc > 6 ? steps.find(argv[6]) : steps.end();
+  const auto stop_at = argc > step_arg ? steps.find(argv[step_arg]) : steps.end();
 
   market::Endpoints endpoints;
-  endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = argv[2];
-  endpoints.seller_id = argv[3];
   Timing timing;
   timing.chat_open_wait_ms = 0;  // the hook below waits until the client has answered each post instead
   timing.http_timeout_ms = 5000;
-  if (market::market_login(argv[4], argv[5], endpoints, timing) != market::LoginAnswer::accepted) return 3;
+  if (open_api) {
+    endpoints.open_api_gateway = argv[3];
+    endpoints.open_api_app_key = argv[4];
+  } else {
+    endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = argv[2];
+    endpoints.seller_id = argv[3];
+    if (market::market_login(argv[4], argv[5], endpoints, timing) != market::LoginAnswer::accepted) return 3;
+  }
 
   sandbox::SimDesktop desktop;
   sandbox::SimImClient client{desktop, run_dir};
@@ -69,7 +79,9 @@ int main(int argc, char** argv) {
     state.set_delivery_settings(loaded.settings);
   }
   testing::ManualTimers timers;
-  delivery::EngineConfig config{run_dir + "/data/data.mdb", endpoints, timing, text::system_clock(), {}, {}};
+  delivery::EngineConfig config{run_dir + "/data/data.mdb", endpoints, timing, text::system_clock(), {}, {}, {}};
+  // The open platform is chosen as the program chooses it, by a start.
+  if (open_api) config.settings_file = settings;
   if (stop_at != steps.end()) {
     config.on_step = [step = stop_at->second](delivery::DeliveryStep at) {
       if (at != step) return;
@@ -80,7 +92,12 @@ int main(int argc, char** argv) {
   delivery::DeliveryEngine engine(
       state, ws, timers, [](const std::string& line) { say("log " + line); }, config);
   engine.set_im(im_windows);
-  state.running = state.detection_enabled = state.delivery_enabled = true;
+  if (open_api) {
+    if (engine.toggle_delivery(false) != delivery::ToggleResult::started) return 7;
+    engine.wait_for_workers();
+  } else {
+    state.running = state.detection_enabled = state.delivery_enabled = true;
+  }
 
   engine.detection_pass();
   // One pass at least, for what an earlier run may have left behind even when nothing is paid.

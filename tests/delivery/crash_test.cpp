@@ -5,7 +5,8 @@
 //
 // The kills land at the named steps of a delivery (the child stops there and waits), on the marketplace's
 // side right after it accepted the consignment and before its answer went out, and at random times.
-// VARNEL_CRASH_SEED repeats the random delays (as fractions of a measured unkilled run).
+// VARNEL_CRASH_SEED repeats the random delays (as fractions of a measured unkilled run). Both channels to the
+// marketplace go through it: the seller's web pages and the open platform.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,12 +28,15 @@
 #include <thread>
 #include <vector>
 
+#include "delivery/channel_choice.h"
 #include "delivery/delivery_settings.h"
 #include "run_dir.h"
 #include "sandbox/im/sim_transcript.h"
 #include "sandbox/market/market_sandbox.h"
+#include "sandbox/open_api/open_api_sandbox.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
+#include "store/db_settings.h"
 #include "store/schema.h"
 
 namespace varnel::testing {
@@ -144,12 +148,19 @@ const char* step_argument(KillAt at) {
   }
 }
 
-class DeliveryCrash : public ::testing::Test {
+enum class Channel { web_pages, open_api };
+
+class DeliveryCrash : public ::testing::TestWithParam<Channel> {
  protected:
+  bool open_api() const { return GetParam() == Channel::open_api; }
+
   void SetUp() override {
     ASSERT_TRUE(shop.running());
+    ASSERT_TRUE(platform.running());
     store::DbConnection db;
     ASSERT_TRUE(db.open(dir.database(), store::kDatabasePassword));
+    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSecretSetting, platform.config().secret));
+    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSessionSetting, platform.config().session));
     ASSERT_TRUE(db.execute("INSERT INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(kItem)}));
     const long long item = db.last_insert_id();
     ASSERT_TRUE(db.begin_transaction());
@@ -163,8 +174,33 @@ class DeliveryCrash : public ::testing::Test {
   std::unique_ptr<Child> start(KillAt at, bool stop_at_step) {
     std::vector<std::string> args = {VARNEL_CRASH_CHILD, dir.str(),      shop.host(),
                                      shop.seller_id(),   shop.account(), shop.password()};
+    if (open_api()) args = {VARNEL_CRASH_CHILD, dir.str(), "open_api", platform.gateway(), platform.config().app_key};
     if (stop_at_step && step_argument(at)) args.push_back(step_argument(at));
     return std::make_unique<Child>(args);
+  }
+
+  void pay(const std::string& nick) {
+    if (open_api())
+      platform.pay(nick, {{kItem, 1}});
+    else
+      shop.add_paid_order("", kItem, nick);
+  }
+  std::vector<std::string> shipped() const { return open_api() ? platform.shipped() : shop.shipped(); }
+  // Called on the marketplace's side once it has shipped an order, before its answer goes out.
+  void on_shipment(const std::function<void()>& shipped_now) {
+    shop.set_before_reply([=](const sandbox::RecordedRequest& request) {
+      if (request.method == "POST" && request.target.starts_with("/user/consign.htm")) shipped_now();
+    });
+    platform.set_before_reply([=](const sandbox::open_api::CallParams& call) {
+      if (call.at("method") == "taobao.logistics.dummy.send") shipped_now();
+    });
+  }
+  // The operator's fastest settings, or none; the channel always.
+  void write_settings(bool fast) {
+    std::string text = open_api() ? "[marketplace]\nchannel = open_api\n" : "";
+    if (fast) text += "[delivery]\ndetection_seconds = 10\ndelivery_seconds = 0\nim_wait_ms = 100\noldest_first = 1\n";
+    std::filesystem::remove(delivery::settings_file(dir.path()));
+    if (!text.empty()) std::ofstream(delivery::settings_file(dir.path())) << text;
   }
 
   // Rows of a query that should find none, one text per row.
@@ -233,9 +269,10 @@ class DeliveryCrash : public ::testing::Test {
 
   RunDir dir;
   sandbox::MarketSandbox shop;
+  sandbox::open_api::OpenApiSandbox platform;
 };
 
-TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShippedOrderHasItsSale) {
+TEST_P(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShippedOrderHasItsSale) {
   const char* seed_text = std::getenv("VARNEL_CRASH_SEED");
   const unsigned seed =
       seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : std::random_device{}();
@@ -247,8 +284,7 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   std::atomic<pid_t> kill_on_shipment{0};
   std::mutex killed_mutex;
   size_t shipped_when_killed = 0;  // orders shipped by the marketplace whose child never heard of it
-  shop.set_before_reply([&](const sandbox::RecordedRequest& request) {
-    if (request.method != "POST" || !request.target.starts_with("/user/consign.htm")) return;
+  on_shipment([&] {
     const pid_t pid = kill_on_shipment.exchange(0);
     if (pid <= 0) return;
     kill(pid, SIGKILL);
@@ -260,8 +296,9 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   const KillAt kinds[] = {KillAt::consigning, KillAt::posting,   KillAt::consign_accepted,
                           KillAt::consigned,  KillAt::recording, KillAt::random_time};
   // Random kills fall anywhere in the life of a child that delivers two orders, measured once unkilled.
-  shop.add_paid_order("", kItem, "买家首单");
-  shop.add_paid_order("", kItem, "买家次单");
+  write_settings(false);
+  pay("买家首单");
+  pay("买家次单");
   const auto started = std::chrono::steady_clock::now();
   ASSERT_FALSE(start(KillAt::random_time, false)->wait());
   const int lifetime_ms = std::max<int>(
@@ -273,18 +310,12 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   int fast_rounds = 0;
   for (int round = 0; (total < kKillsWanted || kills[KillAt::random_time] < kRandomKillsWanted) && round < kMostRounds;
        ++round) {
-    for (int i = 0; i < 2; ++i)
-      shop.add_paid_order("", kItem, "买家" + std::to_string(round) + "_" + std::to_string(i));
+    for (int i = 0; i < 2; ++i) pay("买家" + std::to_string(round) + "_" + std::to_string(i));
     const KillAt at = kinds[round % std::size(kinds)];
     // Every other cycle of kinds runs with the operator's fastest settings.
     const bool fast = round / std::size(kinds) % 2 == 1;
     fast_rounds += fast;
-    if (fast) {
-      std::ofstream(delivery::settings_file(dir.path()))
-          << "[delivery]\ndetection_seconds = 10\ndelivery_seconds = 0\nim_wait_ms = 100\noldest_first = 1\n";
-    } else {
-      std::filesystem::remove(delivery::settings_file(dir.path()));
-    }
+    write_settings(fast);
     std::unique_ptr<Child> child = start(at, true);
     ASSERT_GT(child->pid(), 0);
     if (at == KillAt::consign_accepted) {
@@ -327,11 +358,17 @@ TEST_F(DeliveryCrash, KilledAtAnyInstantAndStartedAgainNoKeyGoesTwiceAndEveryShi
   EXPECT_GT(shipped_when_killed, 0u);
   expect_every_buyer_holds_the_key();
   const std::set<std::string> sold = sold_orders();
-  for (const std::string& order : shop.shipped()) EXPECT_TRUE(sold.contains(order)) << order << " shipped, no sale";
-  const std::vector<std::string> shipped = shop.shipped();
+  const std::vector<std::string> shipped_orders = shipped();
+  for (const std::string& order : shipped_orders) EXPECT_TRUE(sold.contains(order)) << order << " shipped, no sale";
   for (const std::string& order : sold)
-    EXPECT_TRUE(std::find(shipped.begin(), shipped.end(), order) != shipped.end()) << order << " sold, not shipped";
+    EXPECT_TRUE(std::find(shipped_orders.begin(), shipped_orders.end(), order) != shipped_orders.end())
+        << order << " sold, not shipped";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothChannels, DeliveryCrash, ::testing::Values(Channel::web_pages, Channel::open_api),
+                         [](const ::testing::TestParamInfo<Channel>& info) {
+                           return info.param == Channel::open_api ? "OpenPlatform" : "WebPages";
+                         });
 
 }  // namespace
 }  // namespace varnel::testing

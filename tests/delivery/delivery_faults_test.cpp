@@ -386,7 +386,7 @@ TEST_F(FaultTest, AnEnginesExitLeavesTheWaitsOfAnotherEngineAlone) {
     delivery::AppState leaving_state;
     ManualTimers leaving_timers;
     DeliveryEngine leaving(leaving_state, ws, leaving_timers, [](const std::string&) {},
-                           {dir.database(), endpoints, timing, clock.clock(), {}, {}});
+                           {dir.database(), endpoints, timing, clock.clock(), {}, {}, {}});
     leaving.shutdown();
   }
   using Clock = std::chrono::steady_clock;

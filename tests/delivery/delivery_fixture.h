@@ -91,7 +91,7 @@ class DeliveryTest : public ::testing::Test {
           std::lock_guard lock(mutex_);
           log_.push_back(line);
         },
-        delivery::EngineConfig{dir.database(), endpoints, timing, clock.clock(), {}, settings_file});
+        delivery::EngineConfig{dir.database(), endpoints, timing, clock.clock(), {}, settings_file, {}});
     engine->set_im(im_windows);
     engine->set_on_paused([this] { ++paused_calls; });
   }

@@ -12,6 +12,7 @@
 #include "delivery/open_api_channel.h"
 #include "delivery_fixture.h"
 #include "sandbox/open_api/open_api_sandbox.h"
+#include "store/db_settings.h"
 
 namespace varnel::testing {
 namespace {
@@ -33,7 +34,8 @@ class OpenApiDeliveryTest : public DeliveryTest {
   }
 
   void set_secrets(const std::string& secret) {
-    ASSERT_TRUE(delivery::write_open_api_secrets(db, {secret, platform->config().session}));
+    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSecretSetting, secret));
+    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSessionSetting, platform->config().session));
   }
   // A start as the button makes it, without the marketplace's web login; the first passes run to their end.
   ToggleResult start() {

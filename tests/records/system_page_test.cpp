@@ -49,13 +49,14 @@ class SystemPageTest : public varnel::testing::PageTest<records::SystemPage> {
 
 TEST_F(SystemPageTest, TheTabsAndTheOperatorAccount) {
   auto* tabs = find<QTabWidget>("系统管理高级选择夹");
-  ASSERT_EQ(tabs->count(), 6);
+  ASSERT_EQ(tabs->count(), 7);
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("旺旺消息"));
   EXPECT_EQ(tabs->tabText(1), QStringLiteral("评价"));
   EXPECT_EQ(tabs->tabText(2), QStringLiteral("系统帐号管理"));
   EXPECT_EQ(tabs->tabText(3), QStringLiteral("数据备份"));
   EXPECT_EQ(tabs->tabText(4), QStringLiteral("发货设置"));
   EXPECT_EQ(tabs->tabText(5), QStringLiteral("提醒设置"));
+  EXPECT_EQ(tabs->tabText(6), QStringLiteral("开放平台"));
   auto* account = find<QLabel>("修改密码帐号标签");
   EXPECT_EQ(account->text(), QString());
   tabs->setCurrentIndex(2);

@@ -6,6 +6,7 @@
 #include "records/pages/alert_settings_panel.h"
 #include "records/pages/backup_panel.h"
 #include "records/pages/delivery_settings_panel.h"
+#include "records/pages/open_api_panel.h"
 #include "ui_system_page.h"
 
 namespace varnel::records {
@@ -39,6 +40,8 @@ SystemPage::SystemPage(PageContext& context, QWidget* parent)
   ui_->系统管理高级选择夹->addTab(delivery_settings_, QStringLiteral("发货设置"));
   alert_settings_ = new AlertSettingsPanel(context_);
   ui_->系统管理高级选择夹->addTab(alert_settings_, QStringLiteral("提醒设置"));
+  open_api_ = new OpenApiPanel(context_);
+  ui_->系统管理高级选择夹->addTab(open_api_, QStringLiteral("开放平台"));
   connect(ui_->系统管理高级选择夹, &QTabWidget::currentChanged, this, &SystemPage::inner_tab_changed);
   connect(ui_->旺旺消息添加按钮, &QPushButton::clicked, this, [this] {
     append_to_preview(ui_->旺旺消息编辑框->toPlainText().toStdString());
@@ -65,6 +68,7 @@ void SystemPage::entered() {
   ui_->评价消息编辑框->setPlainText(QString::fromStdString(box_text(context_.state.rating_text())));
   delivery_settings_->load();
   alert_settings_->load();
+  open_api_->load();
 }
 
 void SystemPage::inner_tab_changed(int index) {

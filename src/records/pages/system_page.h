@@ -1,7 +1,7 @@
 #pragma once
 // The system management page: its inner tabs for the message template ("旺旺消息"), the rating text
 // ("评价"), the operator's account ("系统帐号管理"), the backups of the database ("数据备份"), the
-// delivery cadence ("发货设置") and where alerts go ("提醒设置").
+// delivery cadence ("发货设置"), where alerts go ("提醒设置") and delivery through the open platform ("开放平台").
 
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@ namespace varnel::records {
 class AccountsPanel;
 class AlertSettingsPanel;
 class DeliverySettingsPanel;
+class OpenApiPanel;
 
 class SystemPage : public Page {
   Q_OBJECT
@@ -39,6 +40,7 @@ class SystemPage : public Page {
   AccountsPanel* accounts_ = nullptr;
   DeliverySettingsPanel* delivery_settings_ = nullptr;
   AlertSettingsPanel* alert_settings_ = nullptr;
+  OpenApiPanel* open_api_ = nullptr;
   // The template being built: the preview box is read-only and shows exactly this text.
   std::string preview_;
 };

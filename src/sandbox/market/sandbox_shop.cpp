@@ -242,23 +242,29 @@ void SandboxShop::set_first_page(size_t orders) {
 
 ShippingReport SandboxShop::shipping_report() const {
   std::lock_guard lock(mutex_);
+  auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+  std::vector<ShipmentTimes> times;
+  for (const Shipment& s : shipments_) times.push_back({seconds(s.paid.at), s.paid.sequence, seconds(s.shipped)});
+  return sandbox::shipping_report(times);
+}
+
+ShippingReport shipping_report(const std::vector<ShipmentTimes>& shipments) {
   ShippingReport report;
-  if (shipments_.empty()) return report;
-  auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  if (shipments.empty()) return report;
   std::vector<double> waits;
-  Clock::time_point first_paid = shipments_.front().paid.at;
-  Clock::time_point last_shipped = shipments_.front().shipped;
-  for (size_t i = 0; i < shipments_.size(); ++i) {
-    const Shipment& s = shipments_[i];
-    waits.push_back(seconds(s.shipped - s.paid.at));
-    first_paid = std::min(first_paid, s.paid.at);
-    last_shipped = std::max(last_shipped, s.shipped);
-    report.in_payment_order += i > 0 && s.paid.sequence > shipments_[i - 1].paid.sequence;
+  double first_paid = shipments.front().paid_s;
+  double last_shipped = shipments.front().shipped_s;
+  for (size_t i = 0; i < shipments.size(); ++i) {
+    const ShipmentTimes& s = shipments[i];
+    waits.push_back(s.shipped_s - s.paid_s);
+    first_paid = std::min(first_paid, s.paid_s);
+    last_shipped = std::max(last_shipped, s.shipped_s);
+    report.in_payment_order += i > 0 && s.paid_sequence > shipments[i - 1].paid_sequence;
   }
   std::sort(waits.begin(), waits.end());
   const size_t n = waits.size();
   report.shipped = static_cast<int>(n);
-  report.span_s = seconds(last_shipped - first_paid);
+  report.span_s = last_shipped - first_paid;
   report.median_wait_s = n % 2 ? waits[n / 2] : (waits[n / 2 - 1] + waits[n / 2]) / 2;
   report.longest_wait_s = waits.back();
   return report;

@@ -68,6 +68,14 @@ struct ShippingReport {
   double longest_wait_s = 0;
   int in_payment_order = 0;  // shipments that came after the shipment of an order paid earlier
 };
+// One shipment as the report counts it, in seconds on any one clock.
+struct ShipmentTimes {
+  double paid_s = 0;
+  long long paid_sequence = 0;  // the order of payment, for payments in the same instant
+  double shipped_s = 0;
+};
+// Of the shipments in the order they were made.
+ShippingReport shipping_report(const std::vector<ShipmentTimes>& shipments);
 // "100 orders shipped in 83.2 s (72.1 a minute); payment to shipping: median 41.0 s, longest 83.0 s; ..."
 std::string report_text(const ShippingReport& report);
 

@@ -16,7 +16,14 @@ OpenApiSandbox::OpenApiSandbox(OpenApiSandboxConfig config, SimClock clock)
     const size_t q = req.target.find('?');
     CallParams params = parse_form(req.body);
     if (q != std::string::npos) params.merge(parse_form(std::string_view(req.target).substr(q + 1)));
-    res.set_content(handle(params), "application/json;charset=UTF-8");
+    const std::string answer = handle(params);
+    std::function<void(const CallParams&)> before_reply;
+    {
+      std::lock_guard lock(mutex_);
+      before_reply = before_reply_;
+    }
+    if (before_reply) before_reply(params);
+    res.set_content(answer, "application/json;charset=UTF-8");
   });
   port_ = server_->listen();
 }
@@ -39,6 +46,11 @@ void OpenApiSandbox::set_call_limit(std::optional<int> calls) {
 void OpenApiSandbox::inject_isp_fault(int calls) {
   std::lock_guard lock(mutex_);
   isp_faults_ = calls;
+}
+
+void OpenApiSandbox::set_before_reply(std::function<void(const CallParams&)> hook) {
+  std::lock_guard lock(mutex_);
+  before_reply_ = std::move(hook);
 }
 
 std::vector<CallParams> OpenApiSandbox::calls() const {

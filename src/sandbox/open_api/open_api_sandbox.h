@@ -7,6 +7,7 @@
 #include "sandbox/open_api/sim_top_shop.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,7 @@ class OpenApiSandbox {
   std::optional<SimTrade> trade(const std::string& tid) const { return shop_.trade(tid); }
   std::vector<std::string> shipped() const { return shop_.shipped(); }
   size_t queued_messages() const { return shop_.queued_messages(); }
+  ShippingReport shipping_report() const { return shop_.shipping_report(); }
 
   // From now on the seller's session is answered with 27.
   void expire_session();
@@ -59,6 +61,10 @@ class OpenApiSandbox {
   void set_call_limit(std::optional<int> calls);
   // The next `calls` calls fail with an isp.* fault.
   void inject_isp_fault(int calls);
+
+  // Called on the server's thread once a call has been answered and before the answer goes out, so a test can
+  // act at the instant the platform has done its part (kill the caller, for one).
+  void set_before_reply(std::function<void(const CallParams&)> hook);
 
   // The parameters of the most recent requests (up to kKeptCalls) that reached the gateway, oldest first.
   std::vector<CallParams> calls() const;
@@ -78,6 +84,7 @@ class OpenApiSandbox {
   std::optional<int> calls_left_;
   int isp_faults_ = 0;
   std::vector<CallParams> calls_;
+  std::function<void(const CallParams&)> before_reply_;
 };
 
 }  // namespace varnel::sandbox::open_api

@@ -145,6 +145,20 @@ std::vector<std::string> SimTopShop::shipped() const {
   return shipped_;
 }
 
+ShippingReport SimTopShop::shipping_report() const {
+  std::lock_guard lock(mutex_);
+  auto seconds = [](std::chrono::system_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+  };
+  std::vector<ShipmentTimes> times;
+  for (const std::string& tid : shipped_) {
+    const auto trade = std::find_if(trades_.begin(), trades_.end(), [&](const SimTrade& t) { return t.tid == tid; });
+    if (trade == trades_.end() || !trade->shipped) continue;
+    times.push_back({seconds(trade->paid), trade - trades_.begin(), seconds(*trade->shipped)});
+  }
+  return sandbox::shipping_report(times);
+}
+
 size_t SimTopShop::queued_messages() const {
   std::lock_guard lock(mutex_);
   return messages_.size();

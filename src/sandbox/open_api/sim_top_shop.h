@@ -3,6 +3,7 @@
 // the message queue of the trade payment topic. Answers the calls of a request that the gateway has
 // already checked. Thread-safe.
 
+#include "sandbox/market/sandbox_shop.h"
 #include "sandbox/open_api/gateway_check.h"
 
 #include <chrono>
@@ -51,6 +52,8 @@ class SimTopShop {
   // The tids in the order they were shipped.
   std::vector<std::string> shipped() const;
   size_t queued_messages() const;
+  // How fast the paid trades were shipped, on the simulator's clock.
+  ShippingReport shipping_report() const;
 
   // The answer to a checked call, or an error answer for a call it does not know or a bad parameter.
   std::string answer(const CallParams& params);

@@ -1,0 +1,37 @@
+#pragma once
+// What the shop sets up to deliver through the open platform: the app key (data/endpoints.ini, [open_api]),
+// the app secret and the seller's authorisation (the encrypted database only). Shared by the system page and
+// `varnel --set-open-api`.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace varnel::store {
+class DbConnection;
+}
+
+namespace varnel::records {
+
+struct OpenApiSetup {
+  std::string app_key;
+  std::optional<std::string> app_secret;  // none: the stored one stays
+  std::optional<std::string> session;     // none: the stored one stays
+};
+
+// Checks the values and stores them all, or nothing; empty when stored, else what is wrong for the operator.
+std::string save_open_api_setup(const std::filesystem::path& run_dir, store::DbConnection& db,
+                                const OpenApiSetup& setup);
+
+// What the settings hold now; the secrets only as whether they are there.
+struct OpenApiSetupShown {
+  std::string app_key;
+  bool secret_stored = false;
+  bool session_stored = false;
+  std::string error;  // the endpoints file cannot be used
+};
+OpenApiSetupShown current_open_api_setup(const std::filesystem::path& run_dir, store::DbConnection& db);
+
+inline constexpr const char* kOpenApiSaved = "开放平台设置已保存";
+
+}  // namespace varnel::records
