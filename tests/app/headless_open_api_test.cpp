@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "delivery/channel_choice.h"
 #include "market/endpoints.h"
@@ -13,15 +12,15 @@
 #include "store/db_connection.h"
 #include "store/db_settings.h"
 #include "store/schema.h"
+#include "text/ini_file.h"
 
 namespace varnel::testing {
 namespace {
 
 std::string file_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  text::read_file_whole(file, text);
+  return text;
 }
 
 class HeadlessOpenApi : public ::testing::Test {

@@ -1,15 +1,15 @@
 #include "records/pages/alert_settings_panel.h"
 
+#include "records/pages/panel_layout.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include "delivery/delivery_settings.h"
 #include "store/db_settings.h"
@@ -84,18 +84,7 @@ void AlertSettingsPanel::lay_out() {
   form->addRow(QStringLiteral("发件人:"), mail_from_);
   form->addRow(QStringLiteral("收件人:"), mail_to_);
   form->addRow(QStringLiteral("库存提醒阈值(0为不提醒):"), low_stock_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(save_button);
-  buttons->addWidget(test_button_);
-  buttons->addStretch();
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(note);
-  layout->addLayout(buttons);
-  layout->addWidget(test_note);
-  layout->addWidget(test_result_);
-  layout->addWidget(status_);
-  layout->addStretch();
+  stack_panel(this, form, note, {save_button, test_button_}, {test_note, test_result_, status_});
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
 }
 

@@ -1,12 +1,12 @@
 #include "records/pages/delivery_settings_panel.h"
 
+#include "records/pages/panel_layout.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace varnel::records {
 namespace {
@@ -52,16 +52,7 @@ DeliverySettingsPanel::DeliverySettingsPanel(PageContext& context, QWidget* pare
   form->addRow(QStringLiteral("发货间隔:"), delivery_);
   form->addRow(QStringLiteral("旺旺等待:"), im_wait_);
   form->addRow(QString(), oldest_first_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(save_button);
-  buttons->addWidget(defaults_button);
-  buttons->addStretch();
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(note);
-  layout->addLayout(buttons);
-  layout->addWidget(status_);
-  layout->addStretch();
+  stack_panel(this, form, note, {save_button, defaults_button}, {status_});
 
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
   connect(defaults_button, &QPushButton::clicked, this, [this] { show_settings({}); });

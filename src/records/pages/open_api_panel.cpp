@@ -1,12 +1,12 @@
 #include "records/pages/open_api_panel.h"
 
+#include "records/pages/panel_layout.h"
+
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -66,15 +66,7 @@ void OpenApiPanel::lay_out() {
   form->addRow(QStringLiteral("App Key:"), app_key_);
   form->addRow(QStringLiteral("App Secret:"), app_secret_);
   form->addRow(QStringLiteral("授权码:"), session_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(save_button);
-  buttons->addStretch();
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(note);
-  layout->addLayout(buttons);
-  layout->addWidget(status_);
-  layout->addStretch();
+  stack_panel(this, form, note, {save_button}, {status_});
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
 }
 
