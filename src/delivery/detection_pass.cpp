@@ -25,7 +25,8 @@ void DeliveryEngine::detection_pass() {
       const std::optional<DeliverySettings> settings = state_.delivery_settings();
       if (settings && settings->oldest_first) std::ranges::reverse(paid);
       for (const PaidOrder& order : paid) {
-        queue_.push_back({order.position, order.order_number, order.item_name, order.buyer_nick});
+        queue_.push_back(
+            {order.position, order.order_number, order.item_name, order.buyer_nick, RowStatus::none, 0, order.units});
         log_(log_line::detected(order.order_number));
       }
       queued = !paid.empty();

@@ -1,6 +1,7 @@
 #include "delivery/open_api_channel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace varnel::delivery {
 namespace {
@@ -8,11 +9,25 @@ namespace {
 namespace api = market::open_api;
 
 constexpr const char* kWaitingForShipment = "WAIT_SELLER_SEND_GOODS";
+// More than a shop of card keys ever sells at once; a larger count is a malformed answer.
+constexpr int kMostUnits = 10000;
 
 bool refund_under_way(const api::TopTrade& trade) {
   return std::ranges::any_of(trade.orders, [](const api::TopOrder& order) {
     return !order.refund_status.empty() && order.refund_status != "NO_REFUND";
   });
+}
+
+// How many of the trade's one item were bought: the sum over its orders. None for a trade of several items,
+// whose keys would come from different stocks, or a count below one.
+std::optional<int> units_of(const api::TopTrade& trade) {
+  int units = 0;
+  for (const api::TopOrder& order : trade.orders) {
+    if (order.title != trade.orders.front().title || order.num < 1 || order.num > kMostUnits - units)
+      return std::nullopt;
+    units += order.num;
+  }
+  return units;
 }
 
 }  // namespace
@@ -34,8 +49,15 @@ PaidListing OpenApiChannel::paid_orders(const CallLimits& limits) {
   std::ranges::stable_sort(trades, std::ranges::greater{}, &api::TopTrade::pay_time);
   for (api::TopTrade& trade : trades) {
     if (trade.status != kWaitingForShipment || trade.orders.empty()) continue;
+    const std::optional<int> units = units_of(trade);
+    if (!units) {
+      // Left to the operator, and said once: the listing is read every minute.
+      if (refused_.insert(trade.tid).second)
+        log_("开放平台--订单:" + trade.tid + "--含多种商品或数量不明,不自动发货,请手工处理!");
+      continue;
+    }
     listing.orders.push_back({static_cast<int>(listing.orders.size()) + 1, std::move(trade.tid),
-                              std::move(trade.orders.front().title), std::move(trade.buyer_nick)});
+                              std::move(trade.orders.front().title), std::move(trade.buyer_nick), *units});
   }
   return listing;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The marketplace through its open platform: signed calls with the seller's authorisation, the orders'
-// status and refund state as data. One trade is one order of the delivery; its first item names the stock.
+// status and refund state as data. One trade is one order of the delivery, of one item bought one or more
+// times: a key per unit. A trade of several different items is not delivered automatically.
+
+#include <set>
+#include <string>
 
 #include "delivery/market_channel.h"
 #include "market/open_api/open_api_client.h"
@@ -21,6 +25,7 @@ class OpenApiChannel : public MarketChannel {
   const market::open_api::OpenApiConfig config_;
   const LogSink log_;
   const market::open_api::WallClock clock_;
+  std::set<std::string> refused_;  // trades of several items, logged once
 };
 
 }  // namespace varnel::delivery
