@@ -156,9 +156,9 @@ bool CardKeyStore::write_reservation(const std::vector<CardKey>& keys, const std
 // on ID starts the search at the delivery, not at the journal's first row.
 
 bool CardKeyStore::cancel(long long reservation) {
-  return ensure_open() && db_.execute("UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID >= ?1 AND ID - 件序 = ?1 "
-                                      "AND 状态 = '发货中'",
-                                      {db_int(reservation)});
+  constexpr const char* kCancel =
+      "UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID >= ?1 AND ID - 件序 = ?1 AND 状态 = '发货中'";
+  return ensure_open() && db_.execute(kCancel, {db_int(reservation)});
 }
 
 bool CardKeyStore::set_progress(long long reservation, Progress progress) {
@@ -170,8 +170,7 @@ bool CardKeyStore::set_progress(long long reservation, Progress progress) {
 }
 
 template <typename Row>
-std::vector<Row> CardKeyStore::read_deliveries(const std::string& sql,
-                                               void (*read_more)(store::DbRecordset&, Row&)) {
+std::vector<Row> CardKeyStore::read_deliveries(const std::string& sql, void (*read_more)(store::DbRecordset&, Row&)) {
   std::vector<Row> rows;
   if (!ensure_open()) return rows;
   if (rs_.open(sql)) {
@@ -233,18 +232,16 @@ std::vector<Reservation> CardKeyStore::open_reservations() {
       });
 }
 
-bool CardKeyStore::record_sale(const std::vector<CardKey>& keys, long long reservation,
-                               const std::string& order_number, const std::string& buyer_nick,
-                               const text::LocalTime& at) {
+bool CardKeyStore::record_sale(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
+                               const std::string& buyer_nick, const text::LocalTime& at) {
   if (keys.empty() || !ensure_open() || !db_.begin_transaction()) return false;
   if (write_sales(keys, reservation, order_number, buyer_nick, at) && db_.commit_transaction()) return true;
   db_.rollback_transaction();
   return false;
 }
 
-bool CardKeyStore::write_sales(const std::vector<CardKey>& keys, long long reservation,
-                               const std::string& order_number, const std::string& buyer_nick,
-                               const text::LocalTime& at) {
+bool CardKeyStore::write_sales(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
+                               const std::string& buyer_nick, const text::LocalTime& at) {
   int changed = -1;
   // Exactly one row still unused per key: anything else means a key may already belong to someone else.
   for (const CardKey& key : keys) {

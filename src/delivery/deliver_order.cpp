@@ -67,12 +67,10 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
   // sales are recorded either way.
   with.store.set_progress(*reservation, Progress::shipped);
   tell(with, DeliveryStep::consigned);
-  const bool sent =
-      send_in_chat(with.chat, compose_delivery_message(with.message_template, keys)) == ChatResult::done;
+  const bool sent = send_in_chat(with.chat, compose_delivery_message(with.message_template, keys)) == ChatResult::done;
   if (sent) with.store.set_progress(*reservation, Progress::message_sent);
   // Sales that cannot be recorded leave the reservation open: a later pass records them.
-  const bool recorded =
-      with.store.record_sale(keys, *reservation, order.order_number, order.buyer_nick, with.clock());
+  const bool recorded = with.store.record_sale(keys, *reservation, order.order_number, order.buyer_nick, with.clock());
   return {recorded ? DeliveryOutcome::delivered : DeliveryOutcome::not_recorded, sent};
 }
 

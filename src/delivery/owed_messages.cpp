@@ -11,8 +11,13 @@ namespace varnel::delivery {
 namespace {
 
 OrderRow waiting_row(int sequence, const OwedMessage& owed, int failures) {
-  return {sequence,     owed.order_number, owed.item_name, owed.buyer_nick, RowStatus::message_owed,
-          failures,     static_cast<int>(owed.keys.size())};
+  return {.sequence = sequence,
+          .order_number = owed.order_number,
+          .item_name = owed.item_name,
+          .buyer_nick = owed.buyer_nick,
+          .status = RowStatus::message_owed,
+          .attempts = failures,
+          .units = static_cast<int>(owed.keys.size())};
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ bool DeliveryEngine::settle_open_deliveries() {
       case OrderState::waits_for_shipment: {
         // Not shipped: delivered now, with the keys it holds. Anything but a shipment frees them, and the
         // order, still paid, comes back through detection like any other.
-        const OrderRow order{0,         open.order_number, open.item_name, open.buyer_nick, RowStatus::none,
-                             0,         static_cast<int>(open.keys.size())};
+        const OrderRow order{.order_number = open.order_number,
+                             .item_name = open.item_name,
+                             .buyer_nick = open.buyer_nick,
+                             .units = static_cast<int>(open.keys.size())};
         const DeliveryResult result = deliver_order(with, order, &open);
         if (result.outcome == DeliveryOutcome::delivered) {
           queue_.remove(open.order_number);

@@ -69,8 +69,8 @@ TEST_F(UnitsTest, AnOrderOfThreeGetsThreeKeysInOneMessageAndThreeSales) {
   for (const char* account : {"wz1", "wz2", "wz3"}) EXPECT_EQ(used_flag(account), "是") << account;
   EXPECT_EQ(used_flag("wz4"), "否");
   const Lines ids = key_ids({"wz1", "wz2", "wz3"});
-  EXPECT_EQ(journal(), (Lines{"1001/0:" + ids[0] + ":已发货", "1001/1:" + ids[1] + ":已发货",
-                              "1001/2:" + ids[2] + ":已发货"}));
+  EXPECT_EQ(journal(),
+            (Lines{"1001/0:" + ids[0] + ":已发货", "1001/1:" + ids[1] + ":已发货", "1001/2:" + ids[2] + ":已发货"}));
 }
 
 TEST_F(UnitsTest, TooFewKeysReserveNothingAndTheWholeOrderWaitsForStock) {
@@ -81,7 +81,8 @@ TEST_F(UnitsTest, TooFewKeysReserveNothingAndTheWholeOrderWaitsForStock) {
   engine->delivery_pass(PassMode::queue);
 
   EXPECT_EQ(log(), (Lines{"发送卡密--" + std::string(kGame) + ":卡密库存不足!"}));
-  EXPECT_EQ(engine->retry_list().rows(), (std::vector<OrderRow>{{0, "1001", kGame, "买家小王", RowStatus::no_stock, 1, 3}}));
+  EXPECT_EQ(engine->retry_list().rows(),
+            (std::vector<OrderRow>{{0, "1001", kGame, "买家小王", RowStatus::no_stock, 1, 3}}));
   EXPECT_TRUE(journal().empty());
   EXPECT_TRUE(sales().empty());
   EXPECT_EQ(used_flag("wz1"), "否");
@@ -159,9 +160,10 @@ TEST_F(UnitsTest, AJournalFromBeforeUnitsTakesThemAndStillRefusesTwoOpenDeliveri
            "CREATE INDEX 发货日志表_待发消息 ON 发货日志表 (ID) WHERE 进度 = '待发消息'",
        })
     ASSERT_TRUE(db.execute(sql)) << sql;
-  ASSERT_TRUE(db.execute("INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 进度) "
-                         "VALUES ('1001', ?, '买家小王', ?, ?, '发货中', '发货已提交')",
-                         {store::db_text(kGame), store::db_int(add_item(kGame)), store::db_int(key_id("wz1"))}));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 进度) "
+                 "VALUES ('1001', ?, '买家小王', ?, ?, '发货中', '发货已提交')",
+                 {store::db_text(kGame), store::db_int(add_item(kGame)), store::db_int(key_id("wz1"))}));
   db.close();
 
   delivery::CardKeyStore store(dir.database(), {});

@@ -101,8 +101,9 @@ TEST_F(SaleResendTest, AnOrderOfSeveralUnitsShowsAndSendsEveryKeyInOneMessage) {
   EXPECT_EQ(resend(w), (std::vector<std::string>{"重新发送卡密成功!"}));
   const auto sent = transcript();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].text,
-            "感谢购买帐号:acc-1密码:pw-1祝您愉快\n感谢购买帐号:acc-2密码:pw-2祝您愉快\n感谢购买帐号:acc-3密码:pw-3祝您愉快");
+  EXPECT_EQ(
+      sent[0].text,
+      "感谢购买帐号:acc-1密码:pw-1祝您愉快\n感谢购买帐号:acc-2密码:pw-2祝您愉快\n感谢购买帐号:acc-3密码:pw-3祝您愉快");
 }
 
 TEST_F(SaleResendTest, RefusalsSendNothing) {
