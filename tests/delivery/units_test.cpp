@@ -99,6 +99,26 @@ TEST_F(UnitsTest, TooFewKeysReserveNothingAndTheWholeOrderWaitsForStock) {
   EXPECT_EQ(client.transcript(), (Lines{message_line("买家小王", {"wz1", "wz2", "xy1"})}));
 }
 
+TEST_F(UnitsTest, TheStockAlertOfAnOrderShortOfKeysLastsUntilItCanBeDelivered) {
+  engine->set_low_stock_threshold(1);
+  add_keys(kGame, "wz", 2);
+  shop.add_paid_order("1001", kGame, "买家小王");
+  enable();
+  queue_order("1001", 3);
+  engine->delivery_pass(PassMode::queue);
+  engine->delivery_pass(PassMode::resend);  // two keys are above the threshold, not enough for the order
+  add_keys(kGame, "xy", 1);
+  engine->delivery_pass(PassMode::resend);
+
+  Lines health;
+  for (const std::string& line : log())
+    if (line.starts_with("店铺提醒--")) health.push_back(line);
+  EXPECT_EQ(health, (Lines{"店铺提醒--" + std::string(kGame) + "--可用的卡密不足3个,订单1001等待发货,请补充卡密!",
+                           "店铺提醒--" + std::string(kGame) + "--库存已补充到3个",
+                           "店铺提醒--" + std::string(kGame) + "--库存只剩0个(提醒下限1个),请及时补充卡密!"}));
+  EXPECT_EQ(sold_keys("1001").size(), 3u);
+}
+
 TEST_F(UnitsTest, AThreeUnitDeliveryLeftOpenIsSettledAsOne) {
   struct Case {
     const char* name;
