@@ -83,8 +83,9 @@ void BM_DetectionPassOverWaitingOrders(benchmark::State& state) {
   sandbox::SimDesktop desktop;
   NoTimers timers;
   delivery::AppState app;
-  delivery::DeliveryEngine engine(app, desktop, timers, [](const std::string&) {},
-                                  {fresh_database("detection.mdb"), endpoints, timing, text::system_clock(), {}, {}});
+  delivery::DeliveryEngine engine(
+      app, desktop, timers, [](const std::string&) {},
+      {fresh_database("detection.mdb"), endpoints, timing, text::system_clock(), {}, {}, {}});
   app.detection_enabled = true;
   engine.detection_pass();
   if (engine.queue().size() != static_cast<size_t>(orders)) state.SkipWithError("orders not queued");
@@ -134,7 +135,7 @@ void BM_DeliveredOrderAtTheShortestImWait(benchmark::State& state) {
   app.set_message_template("卡密#帐号:123456789#/#密码:123456789#");
   app.set_delivery_settings(fastest);
   delivery::DeliveryEngine engine(app, desktop, timers, [](const std::string&) {},
-                                  {path, endpoints, timing, text::system_clock(), {}, {}});
+                                  {path, endpoints, timing, text::system_clock(), {}, {}, {}});
   engine.set_im(im_windows);
   app.running = app.detection_enabled = app.delivery_enabled = true;
   int n = 0;

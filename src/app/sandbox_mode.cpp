@@ -104,9 +104,11 @@ bool SandboxMode::start_open_platform(std::string& error) {
 void SandboxMode::place(const sandbox::DemoOrder& order) {
   if (market_) {
     sandbox::place_demo_order(*market_, order);
-  } else {
-    platform_->pay(order.nick, {{order.item, 1}});
+    return;
   }
+  // The open platform tells how many units a trade has: every fourth demo order takes three keys.
+  const int units = !traffic_.rush() && platform_orders_++ % 4 == 0 ? 3 : 1;
+  platform_->pay(order.nick, {{order.item, units}});
 }
 
 void SandboxMode::start_im_client() {

@@ -75,6 +75,7 @@ class SandboxMode : public QObject {
   std::unique_ptr<QPushButton> launcher_;  // "启动模拟旺旺", shown while the client is not running
   QTimer order_feed_;
   int orders_placed_ = 0;
+  int platform_orders_ = 0;  // paid on the simulated open platform
 };
 
 }  // namespace varnel::app

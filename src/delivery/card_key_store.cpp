@@ -20,19 +20,25 @@ Progress progress_of(const std::string& text) {
   return Progress::posting;
 }
 
-// What every reader of journal deliveries selects, before its own columns.
+// What every reader of journal deliveries selects, before its own columns; one row per unit, in ID order.
 constexpr const char* kDeliveryColumns =
-    "SELECT 发货日志表.ID AS 日志ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, 卡密ID, 帐号, 密码";
+    "SELECT 发货日志表.ID - 件序 AS 发货ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, 卡密ID, "
+    "帐号, 密码";
 
 void read_delivery(store::DbRecordset& rs, JournalDelivery& row) {
-  rs.read_int("日志ID", row.id);
+  rs.read_int("发货ID", row.id);
   rs.read_text("订单编号", row.order_number);
   rs.read_text("商品名称", row.item_name);
   rs.read_text("买家旺旺", row.buyer_nick);
-  rs.read_int("商品ID", row.key.item_id);
-  rs.read_int("卡密ID", row.key.key_id);
-  rs.read_text("帐号", row.key.account);
-  rs.read_text("密码", row.key.password);
+}
+
+CardKey read_key(store::DbRecordset& rs) {
+  CardKey key;
+  rs.read_int("商品ID", key.item_id);
+  rs.read_int("卡密ID", key.key_id);
+  rs.read_text("帐号", key.account);
+  rs.read_text("密码", key.password);
+  return key;
 }
 
 }  // namespace
@@ -90,75 +96,119 @@ std::optional<int> CardKeyStore::unused_keys(const std::string& item_name) {
 }
 
 std::optional<CardKey> CardKeyStore::pick(const std::string& item_name) {
-  if (!ensure_open()) return std::nullopt;
-  std::optional<CardKey> key;
-  if (rs_.open(
-          std::string("SELECT 商品名表.ID AS 商品ID, 卡密表.ID AS 卡密ID, 卡密表.帐号 AS 帐号, 卡密表.密码 AS 密码 ") +
-              kFreeKeysOfItem + " ORDER BY 卡密表.ID LIMIT 1",
-          {db_text(item_name)}) &&
-      !rs_.at_end()) {
+  std::vector<CardKey> keys = pick(item_name, 1);
+  if (keys.empty()) return std::nullopt;
+  return std::move(keys.front());
+}
+
+std::vector<CardKey> CardKeyStore::pick(const std::string& item_name, int units) {
+  std::vector<CardKey> keys;
+  if (units < 1 || !ensure_open()) return keys;
+  bool whole = rs_.open(
+      std::string("SELECT 商品名表.ID AS 商品ID, 卡密表.ID AS 卡密ID, 卡密表.帐号 AS 帐号, 卡密表.密码 AS 密码 ") +
+          kFreeKeysOfItem + " ORDER BY 卡密表.ID LIMIT ?",
+      {db_text(item_name), db_int(units)});
+  for (; whole && !rs_.at_end(); rs_.move_next()) {
     CardKey k;
-    if (rs_.read_int("商品ID", k.item_id) && rs_.read_int("卡密ID", k.key_id)) {
-      // An account or password that is null reads as empty text, as the stock pages show it.
-      rs_.read_text("帐号", k.account);
-      rs_.read_text("密码", k.password);
-      key = std::move(k);
-    }
+    whole = rs_.read_int("商品ID", k.item_id) && rs_.read_int("卡密ID", k.key_id);
+    // An account or password that is null reads as empty text, as the stock pages show it.
+    rs_.read_text("帐号", k.account);
+    rs_.read_text("密码", k.password);
+    keys.push_back(std::move(k));
   }
   rs_.close();
-  return key;
+  if (!whole || static_cast<int>(keys.size()) != units) keys.clear();
+  return keys;
 }
 
-std::optional<long long> CardKeyStore::reserve(const CardKey& key, const std::string& order_number,
+std::optional<long long> CardKeyStore::reserve(const std::vector<CardKey>& keys, const std::string& order_number,
                                                const std::string& item_name, const std::string& buyer_nick,
                                                const text::LocalTime& at) {
-  if (!ensure_open()) return std::nullopt;
-  if (!db_.execute("INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间, 进度) "
-                   "VALUES (?, ?, ?, ?, ?, '发货中', ?, '已预留')",
-                   {db_text(order_number), db_text(item_name), db_text(buyer_nick), db_int(key.item_id),
-                    db_int(key.key_id), db_text(text::iso_date(at) + " " + text::time_text(at))}))
-    return std::nullopt;
-  return db_.last_insert_id();
+  if (keys.empty() || !ensure_open() || !db_.begin_transaction()) return std::nullopt;
+  if (write_reservation(keys, order_number, item_name, buyer_nick, at)) {
+    const long long first = db_.last_insert_id() - static_cast<long long>(keys.size()) + 1;
+    if (db_.commit_transaction()) return first;
+  }
+  db_.rollback_transaction();
+  return std::nullopt;
 }
 
+bool CardKeyStore::write_reservation(const std::vector<CardKey>& keys, const std::string& order_number,
+                                     const std::string& item_name, const std::string& buyer_nick,
+                                     const text::LocalTime& at) {
+  const std::string started = text::iso_date(at) + " " + text::time_text(at);
+  long long first = 0;
+  for (size_t unit = 0; unit < keys.size(); ++unit) {
+    if (!db_.execute(
+            "INSERT INTO 发货日志表 (订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间, 进度, 件序) "
+            "VALUES (?, ?, ?, ?, ?, '发货中', ?, '已预留', ?)",
+            {db_text(order_number), db_text(item_name), db_text(buyer_nick), db_int(keys[unit].item_id),
+             db_int(keys[unit].key_id), db_text(started), db_int(static_cast<long long>(unit))}))
+      return false;
+    if (unit == 0) first = db_.last_insert_id();
+    // The delivery's rows are found by ID - 件序: a gap in the IDs would lose one.
+    if (db_.last_insert_id() != first + static_cast<long long>(unit)) return false;
+  }
+  return true;
+}
+
+// The statements below name the delivery by ?1, the ID of its unit 0, and find its rows by ID - 件序; the range
+// on ID starts the search at the delivery, not at the journal's first row.
+
 bool CardKeyStore::cancel(long long reservation) {
-  return ensure_open() &&
-         db_.execute("UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID = ? AND 状态 = '发货中'", {db_int(reservation)});
+  constexpr const char* kCancel =
+      "UPDATE 发货日志表 SET 状态 = '已取消' WHERE ID >= ?1 AND ID - 件序 = ?1 AND 状态 = '发货中'";
+  return ensure_open() && db_.execute(kCancel, {db_int(reservation)});
 }
 
 bool CardKeyStore::set_progress(long long reservation, Progress progress) {
   int changed = 0;
   return ensure_open() &&
-         db_.execute("UPDATE 发货日志表 SET 进度 = ?, 消息失败次数 = 0 WHERE ID = ?",
-                     {db_text(progress_text(progress)), db_int(reservation)}, &changed) &&
-         changed == 1;
+         db_.execute("UPDATE 发货日志表 SET 进度 = ?2, 消息失败次数 = 0 WHERE ID >= ?1 AND ID - 件序 = ?1",
+                     {db_int(reservation), db_text(progress_text(progress))}, &changed) &&
+         changed > 0;
 }
 
-std::vector<OwedMessage> CardKeyStore::owed_messages() {
-  std::vector<OwedMessage> rows;
+template <typename Row>
+std::vector<Row> CardKeyStore::read_deliveries(const std::string& sql, void (*read_more)(store::DbRecordset&, Row&)) {
+  std::vector<Row> rows;
   if (!ensure_open()) return rows;
-  if (rs_.open(std::string(kDeliveryColumns) +
-               ", 消息失败次数 FROM 发货日志表 INDEXED BY 发货日志表_待发消息 "
-               "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 进度 = '待发消息' ORDER BY 发货日志表.ID")) {
+  if (rs_.open(sql)) {
     for (; !rs_.at_end(); rs_.move_next()) {
-      OwedMessage m;
-      read_delivery(rs_, m);
-      long long failures = 0;
-      rs_.read_int("消息失败次数", failures);
-      m.failures = static_cast<int>(failures);
-      rows.push_back(std::move(m));
+      long long id = 0;
+      rs_.read_int("发货ID", id);
+      if (rows.empty() || rows.back().id != id) {
+        Row row;
+        read_delivery(rs_, row);
+        read_more(rs_, row);
+        rows.push_back(std::move(row));
+      }
+      rows.back().keys.push_back(read_key(rs_));
     }
   }
   rs_.close();
   return rows;
 }
 
+std::vector<OwedMessage> CardKeyStore::owed_messages() {
+  return read_deliveries<OwedMessage>(
+      std::string(kDeliveryColumns) +
+          ", 消息失败次数 FROM 发货日志表 INDEXED BY 发货日志表_待发消息 "
+          "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 进度 = '待发消息' ORDER BY 发货日志表.ID",
+      [](store::DbRecordset& rs, OwedMessage& m) {
+        long long failures = 0;
+        rs.read_int("消息失败次数", failures);
+        m.failures = static_cast<int>(failures);
+      });
+}
+
 std::optional<int> CardKeyStore::note_message_failure(long long reservation) {
   if (!ensure_open()) return std::nullopt;
   int changed = 0;
-  if (!db_.execute("UPDATE 发货日志表 SET 消息失败次数 = 消息失败次数 + 1 WHERE ID = ? AND 进度 = '待发消息'",
+  if (!db_.execute("UPDATE 发货日志表 SET 消息失败次数 = 消息失败次数 + 1 WHERE ID >= ?1 AND ID - 件序 = ?1 "
+                   "AND 进度 = '待发消息'",
                    {db_int(reservation)}, &changed) ||
-      changed != 1)
+      changed == 0)
     return std::nullopt;
   std::optional<int> count;
   long long n = 0;
@@ -170,50 +220,47 @@ std::optional<int> CardKeyStore::note_message_failure(long long reservation) {
 }
 
 std::vector<Reservation> CardKeyStore::open_reservations() {
-  std::vector<Reservation> rows;
-  if (!ensure_open()) return rows;
   // Every pass asks, so only the index of open deliveries is read, never the journal's history.
-  if (rs_.open(std::string(kDeliveryColumns) +
-               ", 进度 FROM 发货日志表 INDEXED BY 发货日志表_发货中订单 "
-               "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 状态 = '发货中' ORDER BY 发货日志表.ID")) {
-    for (; !rs_.at_end(); rs_.move_next()) {
-      Reservation r;
-      read_delivery(rs_, r);
-      std::string progress;
-      rs_.read_text("进度", progress);
-      r.progress = progress_of(progress);
-      rows.push_back(std::move(r));
-    }
-  }
-  rs_.close();
-  return rows;
+  return read_deliveries<Reservation>(
+      std::string(kDeliveryColumns) +
+          ", 进度 FROM 发货日志表 INDEXED BY 发货日志表_发货中订单件 "
+          "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 状态 = '发货中' ORDER BY 发货日志表.ID",
+      [](store::DbRecordset& rs, Reservation& r) {
+        std::string progress;
+        rs.read_text("进度", progress);
+        r.progress = progress_of(progress);
+      });
 }
 
-bool CardKeyStore::record_sale(const CardKey& key, long long reservation, const std::string& order_number,
+bool CardKeyStore::record_sale(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
                                const std::string& buyer_nick, const text::LocalTime& at) {
-  if (!ensure_open() || !db_.begin_transaction()) return false;
-  if (write_sale(key, reservation, order_number, buyer_nick, at) && db_.commit_transaction()) return true;
+  if (keys.empty() || !ensure_open() || !db_.begin_transaction()) return false;
+  if (write_sales(keys, reservation, order_number, buyer_nick, at) && db_.commit_transaction()) return true;
   db_.rollback_transaction();
   return false;
 }
 
-bool CardKeyStore::write_sale(const CardKey& key, long long reservation, const std::string& order_number,
-                              const std::string& buyer_nick, const text::LocalTime& at) {
+bool CardKeyStore::write_sales(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
+                               const std::string& buyer_nick, const text::LocalTime& at) {
   int changed = -1;
-  // Exactly one row still unused: anything else means the key may already belong to someone else.
-  if (!db_.execute("UPDATE 卡密表 SET 是否已使用 = '是' WHERE 帐号 = ? AND ID = ? AND 是否已使用 = '否'",
-                   {db_text(key.account), db_int(key.key_id)}, &changed) ||
-      changed != 1)
-    return false;
+  // Exactly one row still unused per key: anything else means a key may already belong to someone else.
+  for (const CardKey& key : keys) {
+    if (!db_.execute("UPDATE 卡密表 SET 是否已使用 = '是' WHERE 帐号 = ? AND ID = ? AND 是否已使用 = '否'",
+                     {db_text(key.account), db_int(key.key_id)}, &changed) ||
+        changed != 1)
+      return false;
+  }
   if (on_step_) on_step_(DeliveryStep::recording);
-  if (!db_.execute("INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) "
-                   "VALUES (?, ?, '等待买家收货', ?, ?, ?, ?)",
-                   {db_text(buyer_nick), db_text(order_number), db_int(key.item_id), db_text(text::iso_date(at)),
-                    db_text(text::time_text(at)), db_int(key.key_id)}))
-    return false;
-  return db_.execute("UPDATE 发货日志表 SET 状态 = '已发货' WHERE ID = ? AND 状态 = '发货中'", {db_int(reservation)},
-                     &changed) &&
-         changed == 1;
+  for (const CardKey& key : keys) {
+    if (!db_.execute("INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) "
+                     "VALUES (?, ?, '等待买家收货', ?, ?, ?, ?)",
+                     {db_text(buyer_nick), db_text(order_number), db_int(key.item_id), db_text(text::iso_date(at)),
+                      db_text(text::time_text(at)), db_int(key.key_id)}))
+      return false;
+  }
+  return db_.execute("UPDATE 发货日志表 SET 状态 = '已发货' WHERE ID >= ?1 AND ID - 件序 = ?1 AND 状态 = '发货中'",
+                     {db_int(reservation)}, &changed) &&
+         changed == static_cast<int>(keys.size());
 }
 
 bool note_message_sent_by_hand(store::DbConnection& db, const std::string& order_number) {

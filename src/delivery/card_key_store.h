@@ -1,12 +1,13 @@
 #pragma once
-// The passes' own view of the database: the blacklist check, the card-key pick, the reservation of the key
-// for the order in the delivery journal, and the record of a sale. Holds one connection, opened on first
-// use; the passes never overlap, so one thread uses it at a time.
+// The passes' own view of the database: the blacklist check, the card-key pick, the reservation of the keys
+// for the order in the delivery journal (one key per unit), and the record of its sales. Holds one connection,
+// opened on first use; the passes never overlap, so one thread uses it at a time.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "delivery/card_key.h"
 #include "delivery/delivery_step.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -20,13 +21,6 @@ enum class BlacklistCheck {
   unreadable,  // the database could not be opened or read: the buyer is neither
 };
 
-struct CardKey {
-  long long item_id = 0;
-  long long key_id = 0;
-  std::string account;
-  std::string password;
-};
-
 // How far a delivery got, each step committed before the one it guards.
 enum class Progress {
   reserved,      // the key is the order's; nothing was asked of the marketplace
@@ -35,13 +29,13 @@ enum class Progress {
   message_sent,  // the buyer has the message
 };
 
-// A delivery in the journal: the key is this order's until the row is closed or cancelled.
+// A delivery in the journal: the keys are this order's until its rows are closed or cancelled.
 struct JournalDelivery {
-  long long id = 0;  // the journal row
+  long long id = 0;  // the journal row of unit 0, which names the delivery
   std::string order_number;
   std::string item_name;
   std::string buyer_nick;
-  CardKey key;
+  std::vector<CardKey> keys;  // one per unit, unit 0 first
 };
 
 // A delivery that has not ended.
@@ -65,14 +59,23 @@ class CardKeyStore {
   // The first unused card key of the item named exactly so that no open delivery holds, in card-key ID
   // order; none when the item is unknown, out of stock, or the database cannot be read.
   std::optional<CardKey> pick(const std::string& item_name);
+  // The first `units` such keys; empty unless there are that many and they could be read.
+  std::vector<CardKey> pick(const std::string& item_name, int units);
   // How many keys `pick` could still hand out for the item; none when that cannot be read.
   std::optional<int> unused_keys(const std::string& item_name);
-  // Reserves the key for the order in a committed journal row; its ID, or none when it could not be written.
+  // Reserves the keys for the order, one row per unit, all committed in one transaction; the delivery's ID, or
+  // none when nothing could be written.
+  std::optional<long long> reserve(const std::vector<CardKey>& keys, const std::string& order_number,
+                                   const std::string& item_name, const std::string& buyer_nick,
+                                   const text::LocalTime& at);
   std::optional<long long> reserve(const CardKey& key, const std::string& order_number, const std::string& item_name,
-                                   const std::string& buyer_nick, const text::LocalTime& at);
-  // Nothing was shipped: the key is free again.
+                                   const std::string& buyer_nick, const text::LocalTime& at) {
+    return reserve(std::vector{key}, order_number, item_name, buyer_nick, at);
+  }
+  // Nothing was shipped: the delivery's keys are free again.
   bool cancel(long long reservation);
-  // Commits the delivery's next step; false when it could not be written (the step must not follow then).
+  // Commits the delivery's next step, on each of its rows; false when it could not be written (the step must
+  // not follow then).
   bool set_progress(long long reservation, Progress progress);
   // The messages owed, oldest first; empty when there are none or the database cannot be read.
   std::vector<OwedMessage> owed_messages();
@@ -80,16 +83,25 @@ class CardKeyStore {
   std::optional<int> note_message_failure(long long reservation);
   // The deliveries that have not ended, oldest first; empty when there are none or the database cannot be read.
   std::vector<Reservation> open_reservations();
-  // Marks the key used, inserts the sale and closes the reservation in one transaction. False, with nothing
-  // changed, unless the key was still unused, the reservation still open and the sale went in.
-  bool record_sale(const CardKey& key, long long reservation, const std::string& order_number,
+  // Marks the keys used, inserts a sale for each and closes every row of the reservation in one transaction.
+  // False, with nothing changed, unless each key was still unused, the reservation still open with a row for
+  // each and the sales went in.
+  bool record_sale(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
                    const std::string& buyer_nick, const text::LocalTime& at);
+  bool record_sale(const CardKey& key, long long reservation, const std::string& order_number,
+                   const std::string& buyer_nick, const text::LocalTime& at) {
+    return record_sale(std::vector{key}, reservation, order_number, buyer_nick, at);
+  }
   void close();
 
  private:
   bool ensure_open();
-  bool write_sale(const CardKey& key, long long reservation, const std::string& order_number,
-                  const std::string& buyer_nick, const text::LocalTime& at);
+  bool write_reservation(const std::vector<CardKey>& keys, const std::string& order_number,
+                         const std::string& item_name, const std::string& buyer_nick, const text::LocalTime& at);
+  bool write_sales(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
+                   const std::string& buyer_nick, const text::LocalTime& at);
+  template <typename Row>
+  std::vector<Row> read_deliveries(const std::string& sql, void (*read_more)(store::DbRecordset&, Row&));
 
   std::string path_;
   StepObserver on_step_;

@@ -35,4 +35,13 @@ std::string compose_delivery_message(const std::string& message_template, const 
   return message;
 }
 
+std::string compose_delivery_message(const std::string& message_template, const std::vector<CardKey>& keys) {
+  std::string message;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) message += '\n';
+    message += compose_delivery_message(message_template, keys[i].account, keys[i].password);
+  }
+  return message;
+}
+
 }  // namespace varnel::delivery

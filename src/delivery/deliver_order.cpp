@@ -31,14 +31,15 @@ DeliveryOutcome consign(const DeliveryContext& with, const std::string& order_nu
 
 DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order, const Reservation* reserved) {
   std::optional<long long> reservation;
-  std::optional<CardKey> picked;
+  std::vector<CardKey> picked;
   if (reserved) {
     reservation = reserved->id;
   } else {
-    picked = with.store.pick(order.item_name);
-    if (!picked) return {DeliveryOutcome::no_stock};
+    // A key for every unit or none: an order is never shipped short.
+    picked = with.store.pick(order.item_name, order.units);
+    if (picked.empty()) return {DeliveryOutcome::no_stock};
   }
-  const CardKey& key = reserved ? reserved->key : *picked;
+  const std::vector<CardKey>& keys = reserved ? reserved->keys : picked;
 
   switch (open_chat(with.chat, order.buyer_nick)) {
     case ChatResult::verification_required:
@@ -52,25 +53,24 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
   }
   // Past this point the order gets shipped; exit must stop it before, never after.
   if (with.exiting) return end_unshipped(with, reservation, DeliveryOutcome::abandoned);
-  // The reservation is committed before anything is asked of the marketplace: a kill from here on leaves a
-  // row that the next pass settles by the order's consign page, and no other order can pick the key.
+  // The reservation is committed before anything is asked of the marketplace: a kill from here on leaves
+  // rows that the next pass settles by the order's consign page, and no other order can pick the keys.
   if (!reservation)
-    reservation = with.store.reserve(key, order.order_number, order.item_name, order.buyer_nick, with.clock());
+    reservation = with.store.reserve(keys, order.order_number, order.item_name, order.buyer_nick, with.clock());
   if (!reservation) return {DeliveryOutcome::consign_failed};
   tell(with, DeliveryStep::consigning);
   const DeliveryOutcome consigned = consign(with, order.order_number, *reservation);
   if (consigned == DeliveryOutcome::consign_unknown) return {consigned};
   if (consigned != DeliveryOutcome::delivered) return end_unshipped(with, reservation, consigned);
 
-  // The key is this buyer's from here on: the message is owed until it is known to have gone out, and the
-  // sale is recorded either way.
+  // The keys are this buyer's from here on: the message is owed until it is known to have gone out, and the
+  // sales are recorded either way.
   with.store.set_progress(*reservation, Progress::shipped);
   tell(with, DeliveryStep::consigned);
-  const bool sent = send_in_chat(with.chat, compose_delivery_message(with.message_template, key.account,
-                                                                     key.password)) == ChatResult::done;
+  const bool sent = send_in_chat(with.chat, compose_delivery_message(with.message_template, keys)) == ChatResult::done;
   if (sent) with.store.set_progress(*reservation, Progress::message_sent);
-  // A sale that cannot be recorded leaves the reservation open: a later pass records it.
-  const bool recorded = with.store.record_sale(key, *reservation, order.order_number, order.buyer_nick, with.clock());
+  // Sales that cannot be recorded leave the reservation open: a later pass records them.
+  const bool recorded = with.store.record_sale(keys, *reservation, order.order_number, order.buyer_nick, with.clock());
   return {recorded ? DeliveryOutcome::delivered : DeliveryOutcome::not_recorded, sent};
 }
 

@@ -32,11 +32,12 @@ struct DeliveryResult {
   bool message_sent = false;
 };
 
-// Picks a key, opens the chat, reserves the key for the order in the delivery journal, consigns, sends and
-// records the sale, which closes the reservation; each step is noted in the journal before the next.
+// Picks a key per unit of the order, opens the chat, reserves the keys for the order in the delivery journal,
+// consigns, sends them in one message and records a sale per key, which closes the reservation; each step is
+// noted in the journal before the next. Fewer free keys than units: no_stock, nothing reserved.
 // `reserved`: a reservation left open by an earlier pass whose order is still waiting to be shipped,
-// delivered with its key instead of a new pick. Whatever was reserved and is known not to be shipped is
-// cancelled before the call returns, so its key is free again; a consignment without an answer keeps it.
+// delivered with its keys instead of a new pick. Whatever was reserved and is known not to be shipped is
+// cancelled before the call returns, so its keys are free again; a consignment without an answer keeps them.
 DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order, const Reservation* reserved = nullptr);
 
 }  // namespace varnel::delivery

@@ -111,8 +111,9 @@ std::string low_stock(const std::string& item_name, int unused, int threshold) {
          "个),请及时补充卡密!";
 }
 
-std::string out_of_stock(const std::string& item_name, const std::string& order_number) {
-  return kHealth + item_name + "--没有可用的卡密,订单" + order_number + "等待发货,请补充卡密!";
+std::string out_of_stock(const std::string& item_name, const std::string& order_number, int units) {
+  const std::string shortage = units > 1 ? "--可用的卡密不足" + std::to_string(units) + "个" : "--没有可用的卡密";
+  return kHealth + item_name + shortage + ",订单" + order_number + "等待发货,请补充卡密!";
 }
 
 std::string stock_refilled(const std::string& item_name, int unused) {

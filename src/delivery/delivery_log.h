@@ -44,7 +44,8 @@ std::string session_back();
 std::string im_gone();
 std::string im_back();
 std::string low_stock(const std::string& item_name, int unused, int threshold);
-std::string out_of_stock(const std::string& item_name, const std::string& order_number);
+// An order of `units` waits for keys of the item.
+std::string out_of_stock(const std::string& item_name, const std::string& order_number, int units);
 std::string stock_refilled(const std::string& item_name, int unused);
 std::string message_owed(const std::string& order_number, const std::string& buyer_nick);
 std::string message_no_longer_owed(const std::string& order_number);

@@ -210,8 +210,8 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
 }
 
 void DeliveryEngine::file_for_retry(const OrderRow& order, RowStatus status, int attempts) {
-  retry_list_.push_back(
-      {static_cast<int>(retry_list_.size()), order.order_number, order.item_name, order.buyer_nick, status, attempts});
+  retry_list_.push_back({static_cast<int>(retry_list_.size()), order.order_number, order.item_name, order.buyer_nick,
+                         status, attempts, order.units});
 }
 
 void DeliveryEngine::arm_resend() {

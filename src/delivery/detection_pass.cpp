@@ -62,7 +62,8 @@ bool DeliveryEngine::queue_pushed(const Timing& timing) {
 }
 
 void DeliveryEngine::queue_paid(const PaidOrder& order) {
-  queue_.push_back({order.position, order.order_number, order.item_name, order.buyer_nick});
+  queue_.push_back(
+      {order.position, order.order_number, order.item_name, order.buyer_nick, RowStatus::none, 0, order.units});
   log_(log_line::detected(order.order_number));
 }
 

@@ -18,6 +18,7 @@ struct PaidOrder {
   std::string order_number;
   std::string item_name;
   std::string buyer_nick;
+  int units = 1;  // how many of the item were bought: one card key each
 };
 
 struct PaidListing {

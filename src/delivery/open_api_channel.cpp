@@ -1,6 +1,7 @@
 #include "delivery/open_api_channel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace varnel::delivery {
 namespace {
@@ -10,6 +11,8 @@ namespace api = market::open_api;
 constexpr const char* kWaitingForShipment = "WAIT_SELLER_SEND_GOODS";
 // Messages taken from the service at one pull; more wait for the next.
 constexpr int kMessagesPerPull = 100;
+// More than a shop of card keys ever sells at once; a larger count is a malformed answer.
+constexpr int kMostUnits = 10000;
 
 bool refund_under_way(const api::TopTrade& trade) {
   return std::ranges::any_of(trade.orders, [](const api::TopOrder& order) {
@@ -21,11 +24,31 @@ bool waits_for_shipment(const api::TopTrade& trade) {
   return trade.status == kWaitingForShipment && !trade.orders.empty();
 }
 
-PaidOrder paid_order(api::TopTrade& trade, int position) {
-  return {position, std::move(trade.tid), std::move(trade.orders.front().title), std::move(trade.buyer_nick)};
+// How many of the trade's one item were bought: the sum over its orders. None for a trade of several items,
+// whose keys would come from different stocks, or a count below one.
+std::optional<int> units_of(const api::TopTrade& trade) {
+  int units = 0;
+  for (const api::TopOrder& order : trade.orders) {
+    if (order.title != trade.orders.front().title || order.num < 1 || order.num > kMostUnits - units)
+      return std::nullopt;
+    units += order.num;
+  }
+  return units;
 }
 
 }  // namespace
+
+std::optional<PaidOrder> OpenApiChannel::paid_order(api::TopTrade& trade, int position) {
+  const std::optional<int> units = units_of(trade);
+  if (!units) {
+    // Left to the operator, and said once: the listing is read every minute.
+    if (refused_.insert(trade.tid).second)
+      log_("开放平台--订单:" + trade.tid + "--含多种商品或数量不明,不自动发货,请手工处理!");
+    return std::nullopt;
+  }
+  return PaidOrder{position, std::move(trade.tid), std::move(trade.orders.front().title), std::move(trade.buyer_nick),
+                   *units};
+}
 
 OpenApiChannel::OpenApiChannel(api::OpenApiConfig config, LogSink log, api::WallClock clock)
     : config_(std::move(config)), log_(std::move(log)), clock_(std::move(clock)) {}
@@ -78,8 +101,9 @@ PaidListing OpenApiChannel::paid_orders(const CallLimits& limits) {
   std::vector<api::TopTrade>& trades = *waiting.value;
   std::ranges::stable_sort(trades, std::ranges::greater{}, &api::TopTrade::pay_time);
   for (api::TopTrade& trade : trades) {
-    if (waits_for_shipment(trade))
-      listing.orders.push_back(paid_order(trade, static_cast<int>(listing.orders.size()) + 1));
+    if (!waits_for_shipment(trade)) continue;
+    if (std::optional<PaidOrder> order = paid_order(trade, static_cast<int>(listing.orders.size()) + 1))
+      listing.orders.push_back(std::move(*order));
   }
   return listing;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The marketplace through its open platform: signed calls with the seller's authorisation, the orders'
 // status and refund state as data, and each payment pushed through the platform's message service. One trade
-// is one order of the delivery; its first item names the stock.
+// is one order of the delivery, of one item bought one or more times: a key per unit. A trade of several
+// different items is not delivered automatically.
 //
 // A call limit or a fault of the platform's own holds every call back for a while, longer each time in a
 // row; an authorisation gone or a wrong secret stops delivery (take_stop).
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ class OpenApiChannel : public MarketChannel {
   template <class T, class Call>
   market::open_api::TopOutcome<T> ask(const CallLimits& limits, Call call);
   void learn(const market::open_api::TopError* error);
+  // The trade as an order of the delivery; none for a trade of several items or an unclear count, which is
+  // left to the operator and logged once.
+  std::optional<PaidOrder> paid_order(market::open_api::TopTrade& trade, int position);
   // The pushed trade when it still waits to be shipped; none when it does not, or cannot be read (then its
   // message is not acknowledged, and comes again).
   std::optional<PaidOrder> pushed_trade(const std::string& tid, const CallLimits& limits, bool& readable);
@@ -50,6 +55,7 @@ class OpenApiChannel : public MarketChannel {
   std::chrono::steady_clock::time_point held_until_{};
   std::chrono::milliseconds hold_{0};
   std::optional<std::string> stop_;
+  std::set<std::string> refused_;  // trades of several items, logged once
 };
 
 }  // namespace varnel::delivery

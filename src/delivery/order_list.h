@@ -24,6 +24,7 @@ struct OrderRow {
   std::string buyer_nick;              // 买家旺旺
   RowStatus status = RowStatus::none;  // 状态 (retry list: the reason of the last failure)
   int attempts = 0;                    // 次数 (retry list)
+  int units = 1;                       // how many the buyer bought: one card key each
   friend bool operator==(const OrderRow&, const OrderRow&) = default;
 };
 

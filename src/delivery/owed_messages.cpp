@@ -1,6 +1,6 @@
 // Messages owed to the buyers of shipped orders: a chat window that closed after the consignment, a
 // settlement of a shipment that the run which posted it never finished, an IM client gone. Each pass sends
-// them before anything else, with the order's own key in the template in force now.
+// them before anything else, with the order's own keys in the template in force now.
 
 #include "delivery/compose.h"
 #include "delivery/delivery_engine.h"
@@ -11,7 +11,13 @@ namespace varnel::delivery {
 namespace {
 
 OrderRow waiting_row(int sequence, const OwedMessage& owed, int failures) {
-  return {sequence, owed.order_number, owed.item_name, owed.buyer_nick, RowStatus::message_owed, failures};
+  return {.sequence = sequence,
+          .order_number = owed.order_number,
+          .item_name = owed.item_name,
+          .buyer_nick = owed.buyer_nick,
+          .status = RowStatus::message_owed,
+          .attempts = failures,
+          .units = static_cast<int>(owed.keys.size())};
 }
 
 }  // namespace
@@ -26,7 +32,7 @@ bool DeliveryEngine::send_owed_messages() {
       continue;
     }
     if (!im_usable) continue;
-    const std::string text = compose_delivery_message(state_.message_template(), owed.key.account, owed.key.password);
+    const std::string text = compose_delivery_message(state_.message_template(), owed.keys);
     switch (send_key_message({ws_, im(), pass_timing_, waits_}, owed.buyer_nick, text)) {
       case ChatResult::done:
         store_.set_progress(owed.id, Progress::message_sent);

@@ -13,16 +13,19 @@ bool DeliveryEngine::settle_open_deliveries() {
     const DeliveryContext with = context();
     switch (market_->order_state(open.order_number, {with.chat.timing, exiting_})) {
       case OrderState::unknown:
-        // The key stays reserved; every pass asks again.
+        // The keys stay reserved; every pass asks again.
         if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
         break;
       case OrderState::gone:
         settle_gone(open);
         break;
       case OrderState::waits_for_shipment: {
-        // Not shipped: delivered now, with the key it holds. Anything but a shipment frees the key, and the
+        // Not shipped: delivered now, with the keys it holds. Anything but a shipment frees them, and the
         // order, still paid, comes back through detection like any other.
-        const OrderRow order{0, open.order_number, open.item_name, open.buyer_nick};
+        const OrderRow order{.order_number = open.order_number,
+                             .item_name = open.item_name,
+                             .buyer_nick = open.buyer_nick,
+                             .units = static_cast<int>(open.keys.size())};
         const DeliveryResult result = deliver_order(with, order, &open);
         if (result.outcome == DeliveryOutcome::delivered) {
           queue_.remove(open.order_number);
@@ -45,14 +48,14 @@ bool DeliveryEngine::settle_open_deliveries() {
 
 void DeliveryEngine::settle_gone(const Reservation& open) {
   if (open.progress == Progress::reserved) {
-    // Nothing was ever posted, so the buyer (or a refund) closed the order: the key is free again.
+    // Nothing was ever posted, so the buyer (or a refund) closed the order: its keys are free again.
     if (!store_.cancel(open.id)) return;
     log_(log_line::settled_closed(open.order_number));
   } else {
-    // Posted by us, answer heard or not: the key is the buyer's, and so is a message with it, unless it is
-    // known to have gone out already.
+    // Posted by us, answer heard or not: every key is the buyer's, and so is a message with them, unless it
+    // is known to have gone out already.
     if (open.progress == Progress::posting) store_.set_progress(open.id, Progress::shipped);
-    if (!store_.record_sale(open.key, open.id, open.order_number, open.buyer_nick, config_.clock())) {
+    if (!store_.record_sale(open.keys, open.id, open.order_number, open.buyer_nick, config_.clock())) {
       if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
       return;
     }

@@ -28,6 +28,18 @@ std::optional<DetectionSummary> DeliveryEngine::last_detection() const {
   return last_detection_;
 }
 
+namespace {
+
+// The most units an order of the item on the retry list waits for; 0 when none waits for stock.
+int units_waiting_for_stock(const OrderList& retry_list, const std::string& item_name) {
+  int most = 0;
+  for (const OrderRow& row : retry_list.rows())
+    if (row.item_name == item_name && row.status == RowStatus::no_stock) most = std::max(most, row.units);
+  return most;
+}
+
+}  // namespace
+
 void DeliveryEngine::note_delivered(const std::string& order_number, const std::string& item_name) {
   std::function<void(const std::string&)> on_delivered;
   {
@@ -44,14 +56,16 @@ void DeliveryEngine::note_delivered(const std::string& order_number, const std::
 
 void DeliveryEngine::note_out_of_stock(const OrderRow& order) {
   if (low_stock_threshold_ <= 0) return;
-  health_.begin(HealthState::low_stock, order.item_name, log_line::out_of_stock(order.item_name, order.order_number));
+  health_.begin(HealthState::low_stock, order.item_name,
+                log_line::out_of_stock(order.item_name, order.order_number, order.units));
 }
 
 void DeliveryEngine::recheck_low_stock() {
   const int threshold = low_stock_threshold_;
   for (const std::string& item : health_.open_subjects(HealthState::low_stock)) {
     const std::optional<int> unused = store_.unused_keys(item);
-    if (unused && (threshold <= 0 || *unused >= threshold))
+    // Keys below an order's units do not end it: that order still cannot be delivered.
+    if (unused && (threshold <= 0 || *unused >= std::max(threshold, units_waiting_for_stock(retry_list_, item))))
       health_.end(HealthState::low_stock, item, log_line::stock_refilled(item, *unused));
   }
 }

@@ -24,8 +24,7 @@ ResendOutcome resend_card_key(const ResendContext& with, const SaleDetails& sale
   if (const auto refused = resend_refusal(sale, with.im, with.state)) return *refused;
   std::lock_guard lock(with.state.delivery_lock);
   if (with.waits.cancelled()) return ResendOutcome::abandoned;
-  const std::string text =
-      delivery::compose_delivery_message(with.state.message_template(), sale.account, sale.password);
+  const std::string text = delivery::compose_delivery_message(with.state.message_template(), sale.keys);
   switch (delivery::send_key_message({with.ws, with.im, with.timing, with.waits}, sale.buyer, text)) {
     case delivery::ChatResult::done:
       return ResendOutcome::sent;

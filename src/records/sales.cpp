@@ -92,6 +92,23 @@ SalesListing list_sales(store::DbRecordset& rs, const SalesSearch& search, int p
   return listing;
 }
 
+namespace {
+
+// The card key of each row from the current one on.
+void read_keys(store::DbRecordset& rs, SaleDetails& details) {
+  for (; !rs.at_end(); rs.move_next()) {
+    delivery::CardKey key;
+    rs.read_text("帐号", key.account);
+    rs.read_text("密码", key.password);
+    const char* line = details.keys.empty() ? "" : "\n";
+    details.account += line + key.account;
+    details.password += line + key.password;
+    details.keys.push_back(std::move(key));
+  }
+}
+
+}  // namespace
+
 SaleDetails sale_details(store::DbRecordset& rs, const std::string& order_number) {
   SaleDetails details;
   std::string key_id;
@@ -113,12 +130,11 @@ SaleDetails sale_details(store::DbRecordset& rs, const std::string& order_number
     if (has_key) {
       std::string date;
       std::string time;
-      rs.read_text("帐号", details.account);
-      rs.read_text("密码", details.password);
       rs.read_text("发货日期", date);
       rs.read_text("发货时间", time);
       details.delivered = written_date(date) + time;
       details.has_card_key = true;
+      read_keys(rs, details);
     }
   }
   rs.close();

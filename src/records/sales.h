@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "delivery/card_key.h"
 #include "records/list_pager.h"
 #include "text/date_text.h"
 
@@ -51,13 +52,16 @@ struct SaleDetails {
   std::string item_name;
   std::string buyer;
   std::string state;
+  // Every card key of the order, one per unit bought, in the order recorded: the accounts and the passwords
+  // as shown, one a line.
+  std::vector<delivery::CardKey> keys;
   std::string account;
   std::string password;
   std::string delivered;      // the date text followed directly by the time text
   bool has_card_key = false;  // the sale records a card key, and its account and password were read
 };
-// The first sale of `order_number` with its item and card key; a sale without a card key shows
-// kNotDeliveredBySystem for the key and the delivery time. Fields that cannot be read stay empty.
+// The first sale of `order_number` with its item, and the card keys of all its sales; a sale without a card
+// key shows kNotDeliveredBySystem for the key and the delivery time. Fields that cannot be read stay empty.
 SaleDetails sale_details(store::DbRecordset& rs, const std::string& order_number);
 
 struct DayCount {

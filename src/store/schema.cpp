@@ -43,15 +43,14 @@ bool has_program_tables(DbConnection& db) {
 }
 
 bool ensure_delivery_journal(DbConnection& db) {
-  if (db.execute("SELECT ID, 订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间, 进度, 消息失败次数 FROM "
-                 "发货日志表 LIMIT 1"))
+  if (db.execute("SELECT ID, 订单编号, 商品名称, 买家旺旺, 商品名ID, 卡密ID, 状态, 开始时间, 进度, 消息失败次数, 件序 "
+                 "FROM 发货日志表 LIMIT 1"))
     return true;
   static const char* const table[] = {
       "CREATE TABLE IF NOT EXISTS 发货日志表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单编号 TEXT NOT NULL, "
       "商品名称 TEXT, 买家旺旺 TEXT, 商品名ID INTEGER, 卡密ID INTEGER NOT NULL, 状态 TEXT NOT NULL, 开始时间 TEXT)",
-      // The database itself refuses a key reserved twice, or two open deliveries of one order.
+      // The database itself refuses a key reserved twice.
       "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中卡密 ON 发货日志表 (卡密ID) WHERE 状态 = '发货中'",
-      "CREATE UNIQUE INDEX IF NOT EXISTS 发货日志表_发货中订单 ON 发货日志表 (订单编号) WHERE 状态 = '发货中'",
   };
   // How far each delivery got. Rows from before this column existed: the closed ones count as done, the
   // open ones as posted, since a consignment may have followed their reservation.
@@ -62,9 +61,17 @@ bool ensure_delivery_journal(DbConnection& db) {
       // Every pass looks for messages owed; only they are read.
       "CREATE INDEX IF NOT EXISTS 发货日志表_待发消息 ON 发货日志表 (ID) WHERE 进度 = '待发消息'",
   };
+  // One row per unit of the order. Every delivery has a unit 0, so two open deliveries of one order are
+  // still refused by the database; rows from before this column are the single unit of theirs.
+  static const char* const units[] = {
+      "ALTER TABLE 发货日志表 ADD COLUMN 件序 INTEGER NOT NULL DEFAULT 0",
+      "DROP INDEX IF EXISTS 发货日志表_发货中订单",
+      "CREATE UNIQUE INDEX 发货日志表_发货中订单件 ON 发货日志表 (订单编号, 件序) WHERE 状态 = '发货中'",
+  };
   if (!db.begin_transaction()) return false;
   bool ok = execute_each(db, table, std::size(table));
   if (ok && !db.execute("SELECT 进度 FROM 发货日志表 LIMIT 1")) ok = execute_each(db, progress, std::size(progress));
+  if (ok && !db.execute("SELECT 件序 FROM 发货日志表 LIMIT 1")) ok = execute_each(db, units, std::size(units));
   if (ok && db.commit_transaction()) return true;
   db.rollback_transaction();
   return false;

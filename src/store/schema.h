@@ -18,10 +18,12 @@ inline constexpr const char* kDatabasePath = "/data/data.mdb";
 // column the program uses, can be read. Only reads.
 bool has_program_tables(DbConnection& db);
 // Adds the delivery journal (发货日志表) to a database that lacks it (copies from before it), in one
-// transaction, and its progress columns to a journal from before them; true when it is whole afterwards. One row
-// per delivery that reserved a card key: 状态 "发货中" while the consignment may be under way, "已发货" once the
-// sale is recorded, "已取消" when nothing was shipped; 进度 how far it got ("已预留", "发货已提交", "待发消息",
-// "消息已发送") and 消息失败次数 the failed tries in a row of a message owed.
+// transaction, and its progress and unit columns to a journal from before them; true when it is whole afterwards.
+// One row per card key a delivery reserved, one key per unit of the order, 件序 the unit (0, 1, ...); the rows
+// of one delivery are written together, so their IDs follow each other and ID - 件序 is the ID of its unit 0.
+// 状态 "发货中" while the consignment may be under way, "已发货" once the sales are recorded, "已取消" when
+// nothing was shipped; 进度 how far it got ("已预留", "发货已提交", "待发消息", "消息已发送") and 消息失败次数 the
+// failed tries in a row of a message owed.
 bool ensure_delivery_journal(DbConnection& db);
 // Adds the settings table (设置表: 名称, 值) to a database that lacks it (copies from before it); true when
 // it is there afterwards. It holds the operator's secrets (the SMTP password), which never stand in a plain file.

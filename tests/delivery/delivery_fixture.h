@@ -20,6 +20,7 @@
 #include "market/market_login.h"
 #include "run_dir.h"
 #include "sandbox/im/sim_im_client.h"
+#include "sandbox/im/sim_transcript.h"
 #include "sandbox/market/market_sandbox.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
@@ -193,6 +194,12 @@ class DeliveryTest : public ::testing::Test {
   }
   static std::string transcript_line(const std::string& nick, const std::string& account) {
     return nick + "\t" + message_for(account);
+  }
+  // The one transcript line of a message to `nick` carrying the keys of `accounts`, in that order.
+  static std::string message_line(const std::string& nick, const std::vector<std::string>& accounts) {
+    std::string text;
+    for (const std::string& account : accounts) text += (text.empty() ? "" : "\n") + message_for(account);
+    return sandbox::transcript_line(nick, text);
   }
   size_t consign_posts() {
     size_t n = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -75,6 +76,31 @@ TEST_F(OpenApiChannelTest, AnOrdersStateIsItsTradesStatus) {
 
   OpenApiChannel nowhere(config("http://127.0.0.1:1/router/rest"), log(), clock_.clock());
   EXPECT_EQ(nowhere.order_state(tid, limits()), OrderState::unknown);
+}
+
+TEST_F(OpenApiChannelTest, ATradesUnitsAreTheSumOfItsOrdersAndATradeOfSeveralItemsIsLeftToTheOperator) {
+  clock_.advance(std::chrono::seconds(1));
+  const std::string mixed = platform_.pay("买家甲", {{"月卡", 1}, {"周卡", 2}});
+  clock_.advance(std::chrono::seconds(1));
+  const std::string split = platform_.pay("买家乙", {{"月卡", 2}, {"月卡", 1}});
+  clock_.advance(std::chrono::seconds(1));
+  const std::string three = platform_.pay("买家丙", {{"周卡", 3}});
+  const std::string one = pay("买家丁", "年卡");
+
+  for (int listing_read = 0; listing_read < 2; ++listing_read) {
+    const PaidListing listing = channel_.paid_orders(limits());
+    ASSERT_EQ(listing.orders.size(), 3u);
+    EXPECT_EQ(listing.orders[0].order_number, one);
+    EXPECT_EQ(listing.orders[0].units, 1);
+    EXPECT_EQ(listing.orders[1].order_number, three);
+    EXPECT_EQ(listing.orders[1].units, 3);
+    EXPECT_EQ(listing.orders[2].order_number, split);
+    EXPECT_EQ(listing.orders[2].item_name, "月卡");
+    EXPECT_EQ(listing.orders[2].units, 3);
+  }
+  // Said once, not at every reading of the listing.
+  const std::string refusal = "开放平台--订单:" + mixed + "--含多种商品或数量不明,不自动发货,请手工处理!";
+  EXPECT_EQ(std::ranges::count(log_, refusal), 1);
 }
 
 // Each case on a platform of its own, so that one case's expired authorisation or fault stays there.

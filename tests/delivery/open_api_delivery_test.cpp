@@ -76,6 +76,19 @@ TEST_F(OpenApiDeliveryTest, PaidBeforeTheStartIsCaughtUpAndPaidAfterIsPushedAndD
   EXPECT_EQ(calls_of("taobao.trades.sold.get"), 1u);
 }
 
+TEST_F(OpenApiDeliveryTest, ATradeOfThreeUnitsIsPushedAndTakesThreeKeysInOneMessage) {
+  add_keys("月卡", "m", 3);
+  ASSERT_EQ(start(), ToggleResult::started);
+  // Two orders of the trade name the same item: three units in all.
+  const std::string tid = platform->pay("买家甲", {{"月卡", 2}, {"月卡", 1}});
+  advance(delivery::kPushPullMs);
+  advance(5000);
+  EXPECT_EQ(platform->shipped(), Lines{tid});
+  EXPECT_EQ(client.transcript(), Lines{message_line("买家甲", {"m1", "m2", "m3"})});
+  EXPECT_EQ(sales().size(), 3u);
+  for (const char* key : {"m1", "m2", "m3"}) EXPECT_EQ(used_flag(key), "是") << key;
+}
+
 TEST_F(OpenApiDeliveryTest, ARefundBeforeShippingLeavesTheKeyUnused) {
   add_keys("月卡", "m", 1);
   ASSERT_EQ(start(), ToggleResult::started);

@@ -88,6 +88,24 @@ TEST_F(SaleResendTest, SendsTheKeyInTheCurrentTemplateToTheBuyer) {
   EXPECT_EQ(transcript()[1].text, "帐号:帐号-甲1密码:密码:乙2");
 }
 
+TEST_F(SaleResendTest, AnOrderOfSeveralUnitsShowsAndSendsEveryKeyInOneMessage) {
+  for (int unit = 1; unit <= 3; ++unit) {
+    const std::string n = std::to_string(unit);
+    add_sale("o1", "买家甲", item_, "2026-12-11", "13时5分9秒", add_key(item_, "acc-" + n, "pw-" + n));
+  }
+  search("订单编号", "");
+  QDialog* w = open_details(0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(label(w, "卡密帐号标签"), "acc-1\nacc-2\nacc-3");
+  EXPECT_EQ(label(w, "卡密密码标签"), "pw-1\npw-2\npw-3");
+  EXPECT_EQ(resend(w), (std::vector<std::string>{"重新发送卡密成功!"}));
+  const auto sent = transcript();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(
+      sent[0].text,
+      "感谢购买帐号:acc-1密码:pw-1祝您愉快\n感谢购买帐号:acc-2密码:pw-2祝您愉快\n感谢购买帐号:acc-3密码:pw-3祝您愉快");
+}
+
 TEST_F(SaleResendTest, RefusalsSendNothing) {
   struct Case {
     const char* name;
