@@ -107,7 +107,7 @@ void SandboxMode::place(const sandbox::DemoOrder& order) {
     return;
   }
   // The open platform tells how many units a trade has: every fourth demo order takes three keys.
-  const int units = !traffic_.rush() && platform_orders_++ % 4 == 0 ? 3 : 1;
+  const int units = !traffic_.rush() && platform_orders_++ % 4 == 3 ? 3 : 1;
   platform_->pay(order.nick, {{order.item, units}});
 }
 
