@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/date_text.h"
+
 namespace varnel::market::open_api {
 namespace {
 

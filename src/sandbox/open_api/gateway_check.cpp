@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/date_text.h"
+
 namespace varnel::sandbox::open_api {
 namespace {
 

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <set>
 
+#include "text/date_text.h"
+
 namespace varnel::sandbox::open_api {
 namespace {
 
