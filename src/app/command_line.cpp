@@ -54,6 +54,7 @@ constexpr Option kOptions[] = {
     {"--run-dir", true, [](Parsed& p, const std::string& v) { return p.cl.run_dir = v, true; }},
     {"--sandbox", false, [](Parsed& p, const std::string&) { return p.cl.sandbox = true; }},
     {"--sandbox-im", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_im = true; }},
+    {"--sandbox-market", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_market = true; }},
     {"--sandbox-own-button", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_own_button = true; }},
     {"--sandbox-paid", true,
      [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.paid_at_start); }},
@@ -100,20 +101,23 @@ const Option* option_named(std::string_view name) {
 // The rules between the options of the window and the sandbox; empty when they hold.
 std::string window_mode_conflict(const Parsed& p) {
   const CommandLine& cl = p.cl;
-  if (cl.sandbox && cl.sandbox_im) return "--sandbox and --sandbox-im exclude each other";
-  if ((cl.traffic.rush() || cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox)
-    return "--sandbox-paid, --sandbox-every, --sandbox-first-page and --sandbox-session-ends go with --sandbox";
+  if (int(cl.sandbox) + int(cl.sandbox_im) + int(cl.sandbox_market) > 1)
+    return "--sandbox, --sandbox-im and --sandbox-market exclude each other";
+  if ((cl.traffic.rush() || cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox &&
+      !cl.sandbox_market)
+    return "--sandbox-paid, --sandbox-every, --sandbox-first-page and --sandbox-session-ends go with --sandbox or "
+           "--sandbox-market";
   if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im)
     return "--sandbox-own-button goes with --sandbox or --sandbox-im";
-  if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.market_login)
-    return "--autopilot outside --sandbox needs --market-login";
+  if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.sandbox_market && !cl.market_login)
+    return "--autopilot without the simulated marketplace needs --market-login";
   return {};
 }
 
 // The rules of the commands without a window; empty when they hold.
 std::string headless_conflict(const Parsed& p) {
   const CommandLine& cl = p.cl;
-  const bool windowed = cl.sandbox || cl.sandbox_im || cl.autopilot_orders > 0;
+  const bool windowed = cl.sandbox || cl.sandbox_im || cl.sandbox_market || cl.autopilot_orders > 0;
   const SalesExportRequest& e = p.export_request;
   if (cl.backup_folder && (windowed || p.exporting || p.importing || p.import_options))
     return "--backup takes no other option than --run-dir";

@@ -18,9 +18,9 @@ constexpr int kRushStock = 2000;
 
 }  // namespace
 
-SandboxMode::SandboxMode(std::filesystem::path run_dir, bool with_market, SandboxTraffic traffic,
+SandboxMode::SandboxMode(std::filesystem::path run_dir, Simulated simulated, SandboxTraffic traffic,
                          sandbox::ButtonLook button_look)
-    : run_dir_(std::move(run_dir)), with_market_(with_market), traffic_(traffic), button_look_(button_look) {}
+    : run_dir_(std::move(run_dir)), simulated_(simulated), traffic_(traffic), button_look_(button_look) {}
 
 SandboxMode::~SandboxMode() {
   if (!market_) return;
@@ -29,7 +29,7 @@ SandboxMode::~SandboxMode() {
 }
 
 bool SandboxMode::start(std::string& error) {
-  if (with_market_) {
+  if (simulated_ != Simulated::im_client) {
     if (!sandbox::seed_demo_run_dir(run_dir_, error)) return false;
     market_ = std::make_unique<sandbox::MarketSandbox>();
     if (!market_->running()) {
@@ -57,7 +57,7 @@ bool SandboxMode::start(std::string& error) {
       order_feed_.start(traffic_.every_s > 0 ? traffic_.every_s * 1000 : kSandboxOrderIntervalMs);
     }
   }
-  start_im_client();
+  if (simulated_ != Simulated::market) start_im_client();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The sandbox mode: the program against the simulated marketplace (on 127.0.0.1) and the simulated IM
-// client with its visible view, in a run directory of its own, so the operator's real data is never touched.
+// client with its visible view, or either alone, in a run directory of its own, so the operator's real data is
+// never touched.
 
 #include <QObject>
 #include <QTimer>
@@ -25,12 +26,15 @@ namespace varnel::app {
 
 inline constexpr int kSandboxOrderIntervalMs = 20000;
 
+// What the sandbox simulates: both (--sandbox), only the IM client (--sandbox-im: the endpoints stay the run
+// directory's own), or only the marketplace (--sandbox-market: the IM client is the desktop's own).
+enum class Simulated { market_and_im_client, im_client, market };
+
 class SandboxMode : public QObject {
   Q_OBJECT
  public:
-  // `with_market` false: only the IM client is simulated (--sandbox-im); the endpoints stay the run
-  // directory's own. `button_look` is how the simulated client draws its send-to-user button.
-  SandboxMode(std::filesystem::path run_dir, bool with_market, SandboxTraffic traffic = {},
+  // `button_look` is how the simulated client draws its send-to-user button.
+  SandboxMode(std::filesystem::path run_dir, Simulated simulated, SandboxTraffic traffic = {},
               sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in);
   // Prints how fast the marketplace's orders were shipped, when any were.
   ~SandboxMode() override;
@@ -38,7 +42,8 @@ class SandboxMode : public QObject {
   // Seeds the run directory on first use, starts the simulators and shows the IM client's view.
   bool start(std::string& error);
 
-  im::WindowSystem& desktop() { return desktop_; }
+  // The simulated desktop, where the simulated IM client runs; none when the IM client is not simulated.
+  im::WindowSystem* desktop() { return simulated_ == Simulated::market ? nullptr : &desktop_; }
   sandbox::MarketSandbox* market() { return market_.get(); }
   // The line for the marketplace login window: the sandbox's account and password.
   std::string market_login_hint() const;
@@ -51,7 +56,7 @@ class SandboxMode : public QObject {
   void im_client_closed();
 
   const std::filesystem::path run_dir_;
-  const bool with_market_;
+  const Simulated simulated_;
   const SandboxTraffic traffic_;
   const sandbox::ButtonLook button_look_;
   sandbox::SimDesktop desktop_;
