@@ -58,6 +58,7 @@ constexpr Option kOptions[] = {
     {"--sandbox", false, [](Parsed& p, const std::string&) { return p.cl.sandbox = true; }},
     {"--sandbox-im", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_im = true; }},
     {"--sandbox-api", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_api = true; }},
+    {"--sandbox-market", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_market = true; }},
     {"--sandbox-own-button", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_own_button = true; }},
     {"--sandbox-paid", true,
      [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.paid_at_start); }},
@@ -110,23 +111,24 @@ const Option* option_named(std::string_view name) {
 // The rules between the options of the window and the sandbox; empty when they hold.
 std::string window_mode_conflict(const Parsed& p) {
   const CommandLine& cl = p.cl;
-  if (cl.sandbox + cl.sandbox_im + cl.sandbox_api > 1)
-    return "--sandbox, --sandbox-im and --sandbox-api exclude each other";
-  if ((cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !cl.sandbox)
-    return "--sandbox-first-page and --sandbox-session-ends go with --sandbox";
-  if (cl.traffic.rush() && !cl.sandbox && !cl.sandbox_api)
-    return "--sandbox-paid and --sandbox-every go with --sandbox or --sandbox-api";
+  if (int(cl.sandbox) + int(cl.sandbox_im) + int(cl.sandbox_market) + int(cl.sandbox_api) > 1)
+    return "--sandbox, --sandbox-im, --sandbox-market and --sandbox-api exclude each other";
+  const bool web_market = cl.sandbox || cl.sandbox_market;
+  if ((cl.traffic.first_page > 0 || cl.traffic.session_ends_s > 0) && !web_market)
+    return "--sandbox-first-page and --sandbox-session-ends go with --sandbox or --sandbox-market";
+  if (cl.traffic.rush() && !web_market && !cl.sandbox_api)
+    return "--sandbox-paid and --sandbox-every go with --sandbox, --sandbox-market or --sandbox-api";
   if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im && !cl.sandbox_api)
     return "--sandbox-own-button goes with --sandbox, --sandbox-im or --sandbox-api";
-  if (cl.autopilot_orders > 0 && !cl.sandbox && !cl.sandbox_api && !cl.market_login)
-    return "--autopilot outside --sandbox needs --market-login";
+  if (cl.autopilot_orders > 0 && !web_market && !cl.sandbox_api && !cl.market_login)
+    return "--autopilot without the simulated marketplace needs --market-login";
   return {};
 }
 
 // The rules of the commands without a window; empty when they hold.
 std::string headless_conflict(const Parsed& p) {
   const CommandLine& cl = p.cl;
-  const bool windowed = cl.sandbox || cl.sandbox_im || cl.sandbox_api || cl.autopilot_orders > 0;
+  const bool windowed = cl.sandbox || cl.sandbox_im || cl.sandbox_market || cl.sandbox_api || cl.autopilot_orders > 0;
   const SalesExportRequest& e = p.export_request;
   if (cl.backup_folder && (windowed || p.exporting || p.importing || p.import_options))
     return "--backup takes no other option than --run-dir";

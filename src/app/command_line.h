@@ -49,6 +49,7 @@ struct CommandLine {
   bool sandbox = false;             // simulated marketplace and IM client
   bool sandbox_im = false;          // simulated IM client only
   bool sandbox_api = false;         // simulated open platform (as the delivery channel) and IM client
+  bool sandbox_market = false;      // simulated marketplace only: the IM client is the desktop's own
   bool sandbox_own_button = false;  // the simulated IM client draws its button unlike the built-in picture
   SandboxTraffic traffic;
   int autopilot_orders = 0;  // 0: no autopilot
@@ -66,7 +67,8 @@ struct CommandLine {
 inline constexpr const char* kVersion = "varnel 1.0";
 
 inline constexpr const char* kUsage =
-    "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im | --sandbox-api] [--sandbox-own-button]\n"
+    "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im | --sandbox-market | --sandbox-api]\n"
+    "              [--sandbox-own-button]\n"
     "              [--sandbox-paid N] [--sandbox-every SECONDS] [--sandbox-first-page N]\n"
     "              [--sandbox-session-ends SECONDS]\n"
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
@@ -89,8 +91,9 @@ inline constexpr const char* kHelp =
     "       varnel --sandbox [--sandbox-own-button] [--sandbox-paid N] [--sandbox-every SECONDS]\n"
     "              [--sandbox-first-page N] [--sandbox-session-ends SECONDS]\n"
     "  Against the simulated marketplace and IM client, in DIR/sandbox (seeded with demo data).\n"
-    "  --sandbox-im simulates only the IM client; --sandbox-api the open platform (in DIR/sandbox-api, which\n"
-    "  then delivers through it) and the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
+    "  --sandbox-im simulates only the IM client, --sandbox-market only the marketplace (the IM client is the\n"
+    "  desktop's own; the same run directory, the same demo data), --sandbox-api the open platform (in\n"
+    "  DIR/sandbox-api, which then delivers through it) and the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
     "  [--market-login ACCOUNT:PASSWORD] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
     "  are delivered, then exits (0, or 1 on time-out).\n"
     "\n"

@@ -11,6 +11,7 @@
 #include "app/double_click_filter.h"
 #include "app/face/start_button_pictures.h"
 #include "app/program_context.h"
+#include "text/utf8_path.h"
 #include "ui/list_view.h"
 
 namespace varnel::app {
@@ -52,14 +53,15 @@ DeliveryControls::DeliveryControls(Controls controls, ProgramContext& context, m
       if (!shut_down_) engine_->timer_fired(static_cast<delivery::TimerId>(i));
     });
   }
-  engine_ = std::make_unique<delivery::DeliveryEngine>(context.state, context.window_system, *this, context.log.sink(),
-                                                       delivery::EngineConfig{context.database_path(),
-                                                                              std::move(endpoints),
-                                                                              context.timing,
-                                                                              context.clock,
-                                                                              {},
-                                                                              delivery::settings_file(context.run_dir),
-                                                                              market::endpoints_file(context.run_dir)});
+  engine_ = std::make_unique<delivery::DeliveryEngine>(
+      context.state, context.window_system, *this, context.log.sink(),
+      delivery::EngineConfig{context.database_path(),
+                             std::move(endpoints),
+                             context.timing,
+                             context.clock,
+                             {},
+                             delivery::settings_file(text::utf8_path(context.run_dir)),
+                             market::endpoints_file(text::utf8_path(context.run_dir))});
   engine_->set_on_paused([this] {
     QMetaObject::invokeMethod(
         this, [this] { show_state(false); }, Qt::QueuedConnection);

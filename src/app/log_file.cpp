@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "text/encoding.h"
+#include "text/utf8_path.h"
 
 namespace varnel::app {
 
@@ -19,9 +20,9 @@ bool append_run_log(const std::string& run_dir, const text::LocalTime& closing, 
   const std::optional<std::string> gb_text = text::utf8_to_gb(log_text);
   if (!gb_text) return false;
   std::error_code ec;
-  std::filesystem::create_directories(run_dir + "/操作日志", ec);
+  std::filesystem::create_directories(text::utf8_path(run_dir + "/操作日志"), ec);
   // Appending keeps every earlier run of the day, even one whose text holds a zero byte.
-  std::ofstream out(log_file_path(run_dir, closing), std::ios::binary | std::ios::app);
+  std::ofstream out(text::utf8_path(log_file_path(run_dir, closing)), std::ios::binary | std::ios::app);
   if (!out) return false;
   out << *gb_text;
   return static_cast<bool>(out.flush());
@@ -35,8 +36,8 @@ RunningLog::~RunningLog() {
 
 bool RunningLog::open() {
   std::error_code ec;
-  std::filesystem::create_directories(run_dir_ + "/操作日志", ec);
-  file_ = std::fopen(running_log_path(run_dir_).c_str(), "ab");
+  std::filesystem::create_directories(text::utf8_path(run_dir_ + "/操作日志"), ec);
+  file_ = text::open_file(running_log_path(run_dir_), "ab");
   return file_ != nullptr;
 }
 
@@ -53,7 +54,7 @@ void RunningLog::finish() {
   std::fclose(file_);
   file_ = nullptr;
   std::error_code ec;
-  std::filesystem::remove(running_log_path(run_dir_), ec);
+  std::filesystem::remove(text::utf8_path(running_log_path(run_dir_)), ec);
 }
 
 namespace {
@@ -85,7 +86,7 @@ std::optional<text::LocalTime> line_date(std::string_view line) {
 
 bool recover_unfinished_run(const std::string& run_dir, const text::LocalTime& today) {
   const std::string path = running_log_path(run_dir);
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(text::utf8_path(path), std::ios::binary);
   if (!in) return false;
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -102,7 +103,7 @@ bool recover_unfinished_run(const std::string& run_dir, const text::LocalTime& t
     if (auto d = line_date(line)) date = d;
   if (!append_run_log(run_dir, date.value_or(today), log_text)) return true;
   std::error_code ec;
-  std::filesystem::remove(path, ec);
+  std::filesystem::remove(text::utf8_path(path), ec);
   return true;
 }
 

@@ -16,9 +16,11 @@
 #include "app/headless/headless_import.h"
 #include "app/headless/headless_open_api.h"
 #include "app/program.h"
+#include "app/program_arguments.h"
 #include "app/run_dir_lock.h"
 #include "app/sandbox_mode.h"
 #include "sandbox/market/market_sandbox.h"
+#include "text/utf8_path.h"
 #include "ui/dialogs.h"
 #ifdef _WIN32
 #include "im/win32/win32_window_system.h"
@@ -28,11 +30,11 @@ namespace {
 
 std::string run_directory(const varnel::app::CommandLine& cl) {
   std::filesystem::path dir = cl.run_dir.empty()
-                                  ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
-                                  : std::filesystem::absolute(cl.run_dir);
-  if (cl.run_dir.empty() && cl.sandbox) dir /= "sandbox";
+                                  ? varnel::text::utf8_path(QCoreApplication::applicationDirPath().toStdString())
+                                  : std::filesystem::absolute(varnel::text::utf8_path(cl.run_dir));
+  if (cl.run_dir.empty() && (cl.sandbox || cl.sandbox_market)) dir /= "sandbox";
   if (cl.run_dir.empty() && cl.sandbox_api) dir /= "sandbox-api";
-  std::string s = dir.lexically_normal().string();
+  std::string s = varnel::text::path_utf8(dir.lexically_normal());
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
@@ -58,17 +60,17 @@ std::optional<int> run_without_window(const varnel::app::CommandLine& cl, int ar
   return varnel::app::run_headless_backup(run_dir, *cl.backup_folder, varnel::text::local_now(), std::cout, std::cerr);
 }
 
-// The simulated marketplace and IM client of --sandbox and --sandbox-im, started; none without them, and
-// none with `error` set when they cannot start.
+// The simulators of --sandbox, --sandbox-im, --sandbox-market and --sandbox-api, started; none without them, and none
+// with `error` set when they cannot start.
 std::unique_ptr<varnel::app::SandboxMode> start_sandbox(const varnel::app::CommandLine& cl, const std::string& run_dir,
                                                         std::string& error) {
   using varnel::app::SimulatedMarket;
-  if (!cl.sandbox && !cl.sandbox_im && !cl.sandbox_api) return nullptr;
-  const SimulatedMarket market = cl.sandbox       ? SimulatedMarket::web_pages
-                                 : cl.sandbox_api ? SimulatedMarket::open_api
-                                                  : SimulatedMarket::none;
+  if (!cl.sandbox && !cl.sandbox_im && !cl.sandbox_market && !cl.sandbox_api) return nullptr;
+  const SimulatedMarket market = cl.sandbox || cl.sandbox_market ? SimulatedMarket::web_pages
+                                 : cl.sandbox_api                ? SimulatedMarket::open_api
+                                                                 : SimulatedMarket::none;
   auto sandbox = std::make_unique<varnel::app::SandboxMode>(
-      run_dir, market, cl.traffic,
+      varnel::text::utf8_path(run_dir), market, !cl.sandbox_market, cl.traffic,
       cl.sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in);
   if (!sandbox->start(error)) return nullptr;
   return sandbox;
@@ -107,9 +109,9 @@ int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) 
   // One program per run directory, from the login window on. The sandbox makes its folder on first use; a run
   // directory where no lock file can be made cannot hold a database that opens either, so the login window
   // tells the rest.
-  if (cl.sandbox || cl.sandbox_im || cl.sandbox_api) {
+  if (cl.sandbox || cl.sandbox_im || cl.sandbox_market || cl.sandbox_api) {
     std::error_code ec;
-    std::filesystem::create_directories(run_dir, ec);
+    std::filesystem::create_directories(varnel::text::utf8_path(run_dir), ec);
   }
   varnel::app::RunDirLock lock(run_dir);
   if (lock.acquire() == varnel::app::RunDirLockState::held_elsewhere) {
@@ -130,8 +132,9 @@ int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) 
     std::fprintf(stderr, "varnel: sandbox: %s\n", error.c_str());
     return 1;
   }
+  varnel::im::WindowSystem* simulated_desktop = sandbox ? sandbox->desktop() : nullptr;
   varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{},
-                               sandbox ? sandbox->desktop() : platform_desktop, dialogs);
+                               simulated_desktop ? *simulated_desktop : platform_desktop, dialogs);
   if (sandbox) program.context().market_login_hint = sandbox->market_login_hint();
   program.show_login();
   const std::unique_ptr<varnel::app::Autopilot> autopilot = start_autopilot(cl, program, sandbox.get());
@@ -142,8 +145,7 @@ int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) 
 
 int main(int argc, char** argv) {
   // The arguments are checked before any window system is needed, so a mistake is told on any terminal.
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string> args = varnel::app::program_arguments(argc, argv);
   std::string error;
   const std::optional<varnel::app::CommandLine> cl = varnel::app::parse_command_line(args, error);
   if (!cl) {

@@ -24,6 +24,7 @@
 #include "records/templates.h"
 #include "store/db_settings.h"
 #include "store/schema.h"
+#include "text/utf8_path.h"
 #include "ui/list_view.h"
 #include "ui_main_window.h"
 
@@ -99,14 +100,15 @@ void MainWindow::host_pages() {
 
 std::string MainWindow::delivering_for() const {
   if (!context_.market_session.account.empty()) return context_.market_session.account;
-  const std::filesystem::path settings = delivery::settings_file(context_.run_dir);
+  const std::filesystem::path settings = delivery::settings_file(text::utf8_path(context_.run_dir));
   if (delivery::load_channel_kind(settings).kind != delivery::ChannelKind::open_api) return {};
-  return market::load_endpoints(market::endpoints_file(context_.run_dir), {}).endpoints.open_api_app_key;
+  return market::load_endpoints(market::endpoints_file(text::utf8_path(context_.run_dir)), {})
+      .endpoints.open_api_app_key;
 }
 
 void MainWindow::build_home_controls() {
   const market::LoadedEndpoints endpoints =
-      market::load_endpoints(market::endpoints_file(context_.run_dir), context_.log.sink());
+      market::load_endpoints(market::endpoints_file(text::utf8_path(context_.run_dir)), context_.log.sink());
   delivery_ = std::make_unique<DeliveryControls>(
       DeliveryControls::Controls{ui_->开始超级按钮, ui_->开始提示标签, ui_->首页队列超级列表框, ui_->首页失败超级列表框,
                                  ui_->首页黑名单超级列表框},
@@ -156,7 +158,8 @@ void MainWindow::watch_shop_health() {
 }
 
 void MainWindow::start_alerts() {
-  const alerts::LoadedAlertSettings loaded = alerts::load_alert_settings(delivery::settings_file(context_.run_dir));
+  const alerts::LoadedAlertSettings loaded =
+      alerts::load_alert_settings(delivery::settings_file(text::utf8_path(context_.run_dir)));
   if (!loaded.error.empty()) context_.log.sink()(loaded.error);
   delivery_->engine().set_low_stock_threshold(loaded.settings.low_stock);
   alerts_ = std::make_unique<alerts::AlertDispatcher>(
@@ -168,7 +171,7 @@ bool MainWindow::start() {
   records::load_templates(context_.run_dir, context_.state, context_.log.sink());
   // A file that cannot be used is reported now; delivery refuses to start until it is mended.
   const delivery::LoadedDeliverySettings settings =
-      delivery::load_delivery_settings(delivery::settings_file(context_.run_dir));
+      delivery::load_delivery_settings(delivery::settings_file(text::utf8_path(context_.run_dir)));
   if (settings.error.empty())
     context_.state.set_delivery_settings(settings.settings);
   else

@@ -15,6 +15,7 @@
 #include "sandbox/open_api/open_api_sandbox.h"
 #include "store/db_connection.h"
 #include "store/schema.h"
+#include "text/utf8_path.h"
 
 namespace varnel::app {
 
@@ -25,9 +26,13 @@ constexpr int kRushStock = 2000;
 
 }  // namespace
 
-SandboxMode::SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, SandboxTraffic traffic,
-                         sandbox::ButtonLook button_look)
-    : run_dir_(std::move(run_dir)), simulated_(market), traffic_(traffic), button_look_(button_look) {}
+SandboxMode::SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, bool simulates_im_client,
+                         SandboxTraffic traffic, sandbox::ButtonLook button_look)
+    : run_dir_(std::move(run_dir)),
+      simulated_(market),
+      simulates_im_client_(simulates_im_client),
+      traffic_(traffic),
+      button_look_(button_look) {}
 
 SandboxMode::~SandboxMode() {
   if (market_) {
@@ -55,7 +60,7 @@ bool SandboxMode::start(std::string& error) {
       order_feed_.start(traffic_.every_s > 0 ? traffic_.every_s * 1000 : kSandboxOrderIntervalMs);
     }
   }
-  start_im_client();
+  if (simulates_im_client_) start_im_client();
   return true;
 }
 
@@ -88,7 +93,7 @@ bool SandboxMode::start_open_platform(std::string& error) {
   market::Endpoints endpoints;
   endpoints.open_api_gateway = platform_->gateway();
   store::DbConnection db;
-  const std::string database = (run_dir_ / "data" / "data.mdb").string();
+  const std::string database = text::path_utf8(run_dir_ / "data" / "data.mdb");
   if (!db.open(database, store::kDatabasePassword) ||
       !market::save_endpoints(market::endpoints_file(run_dir_), endpoints)) {
     error = "cannot set up the simulated open platform in " + run_dir_.string();

@@ -1,6 +1,7 @@
 #pragma once
 // The sandbox mode: the program against the simulated marketplace (on 127.0.0.1) and the simulated IM
-// client with its visible view, in a run directory of its own, so the operator's real data is never touched.
+// client with its visible view, or either alone, in a run directory of its own, so the operator's real data is
+// never touched.
 
 #include <QObject>
 #include <QTimer>
@@ -31,22 +32,24 @@ namespace varnel::app {
 inline constexpr int kSandboxOrderIntervalMs = 20000;
 
 // Which marketplace the sandbox simulates: none (--sandbox-im: the run directory's own), the seller's web pages
-// (--sandbox), or the open platform (--sandbox-api, which also makes it the run directory's channel).
+// (--sandbox, --sandbox-market), or the open platform (--sandbox-api, which also makes it the run directory's
+// channel). The IM client is simulated too, except with --sandbox-market (the desktop's own).
 enum class SimulatedMarket { none, web_pages, open_api };
 
 class SandboxMode : public QObject {
   Q_OBJECT
  public:
   // `button_look` is how the simulated client draws its send-to-user button.
-  SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, SandboxTraffic traffic = {},
-              sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in);
+  SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, bool simulates_im_client,
+              SandboxTraffic traffic = {}, sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in);
   // Prints how fast the marketplace's orders were shipped, when any were.
   ~SandboxMode() override;
 
   // Seeds the run directory on first use, starts the simulators and shows the IM client's view.
   bool start(std::string& error);
 
-  im::WindowSystem& desktop() { return desktop_; }
+  // The simulated desktop, where the simulated IM client runs; none when the IM client is not simulated.
+  im::WindowSystem* desktop() { return simulates_im_client_ ? &desktop_ : nullptr; }
   sandbox::MarketSandbox* market() { return market_.get(); }
   sandbox::open_api::OpenApiSandbox* open_platform() { return platform_.get(); }
   // The line for the marketplace login window: the sandbox's account and password.
@@ -65,6 +68,7 @@ class SandboxMode : public QObject {
 
   const std::filesystem::path run_dir_;
   const SimulatedMarket simulated_;
+  const bool simulates_im_client_;
   const SandboxTraffic traffic_;
   const sandbox::ButtonLook button_look_;
   sandbox::SimDesktop desktop_;

@@ -11,6 +11,7 @@
 #include "store/db_copy.h"
 #include "store/schema.h"
 #include "text/encoding.h"
+#include "text/utf8_path.h"
 
 namespace varnel::records {
 namespace {
@@ -24,7 +25,7 @@ std::string database_path(const std::string& run_dir) { return run_dir + store::
 std::string backup_log_path(const std::string& run_dir) { return run_dir + "/data/Database.dat"; }
 
 std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(text::utf8_path(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -52,7 +53,7 @@ void append_record(const std::string& run_dir, const std::string& kind, const te
 // The files SQLite keeps beside a database; it would read any left there into a new file of that name.
 void remove_journals(const std::string& path) {
   std::error_code ec;
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(path + suffix, ec);
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(text::utf8_path(path + suffix), ec);
 }
 
 // Writes a copy of `from` to `target` whole or not at all: the copy is made beside it under another name and
@@ -61,16 +62,16 @@ void remove_journals(const std::string& path) {
 bool copy_to_file(store::DbConnection& from, const std::string& target) {
   const std::string part = target + ".part";
   std::error_code ec;
-  fs::remove(part, ec);
+  fs::remove(text::utf8_path(part), ec);
   remove_journals(part);
   remove_journals(target);
   std::string error;
   bool ok = store::copy_database_to_file(from, part, store::kDatabasePassword, error).has_value();
   if (ok) {
-    fs::rename(part, target, ec);
+    fs::rename(text::utf8_path(part), text::utf8_path(target), ec);
     ok = !ec;
   }
-  fs::remove(part, ec);
+  fs::remove(text::utf8_path(part), ec);
   remove_journals(part);
   return ok;
 }
@@ -116,9 +117,9 @@ std::string backup_copy_path(const std::string& folder, const text::LocalTime& t
 BackupOutcome run_backup(const std::string& run_dir, const std::string& folder, const text::LocalTime& today) {
   const std::string source_path = database_path(run_dir);
   std::error_code ec;
-  if (!fs::is_regular_file(source_path, ec)) return BackupOutcome::no_database;
+  if (!fs::is_regular_file(text::utf8_path(source_path), ec)) return BackupOutcome::no_database;
   const std::string target = backup_copy_path(folder, today);
-  fs::create_directories(fs::path(target).parent_path(), ec);
+  fs::create_directories(text::utf8_path(target).parent_path(), ec);
   store::DbConnection source;
   // A connection that may write lets the copy fold the log into the file and take the file's bytes; a
   // database that cannot be written is still copied, page by page.
@@ -157,7 +158,7 @@ RestoreOutcome run_restore(const std::string& run_dir, const std::string& file, 
         kept.open_read_only(aside, store::kDatabasePassword) && store::copy_database(kept, current, error);
   }
   std::error_code ec;
-  if (restored || old_data_in_place) fs::remove(aside, ec);
+  if (restored || old_data_in_place) fs::remove(text::utf8_path(aside), ec);
   if (!restored) return RestoreOutcome::failed;
   append_record(run_dir, "恢复", today, file);
   return RestoreOutcome::done;

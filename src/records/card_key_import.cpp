@@ -12,11 +12,13 @@
 #include "store/db_bulk_insert.h"
 #include "store/db_connection.h"
 #include "store/schema.h"
+#include "text/utf8_path.h"
 
 namespace varnel::records {
 namespace {
 
-std::optional<std::string> read_whole_file(const std::string& path) {
+std::optional<std::string> read_whole_file(const std::string& name) {
+  const std::filesystem::path path = text::utf8_path(name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   const auto size = std::filesystem::file_size(path, ec);
@@ -79,8 +81,8 @@ bool insert_keys(store::DbConnection& db, long long item_id, const std::vector<K
 
 ImportOutcome check_import_request(const ImportRequest& request, const std::string& file_box_text) {
   std::error_code ec;
-  if (request.file_path.empty() || !std::filesystem::exists(request.file_path, ec) ||
-      std::filesystem::is_directory(request.file_path, ec))
+  const std::filesystem::path path = text::utf8_path(request.file_path);
+  if (request.file_path.empty() || !std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec))
     return ImportOutcome::file_missing;
   if (request.separator.empty() || request.item_name.empty() || file_box_text.empty())
     return ImportOutcome::field_empty;

@@ -9,6 +9,7 @@
 
 #include "delivery/app_state.h"
 #include "text/encoding.h"
+#include "text/utf8_path.h"
 
 namespace varnel::records {
 
@@ -17,11 +18,11 @@ std::string template_path(const std::string& run_dir, TemplateKind kind) {
 }
 
 TemplateFile read_template_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(text::utf8_path(path), std::ios::binary);
   if (!in) {
     std::error_code ec;
     // A file that is there but cannot be read is no empty template.
-    return {{}, !std::filesystem::exists(path, ec)};
+    return {{}, !std::filesystem::exists(text::utf8_path(path), ec)};
   }
   std::ostringstream bytes;
   bytes << in.rdbuf();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "text/utf8_path.h"
+
 namespace varnel::store {
 namespace {
 
@@ -53,7 +55,7 @@ FileBytes copy_main_file(DbConnection& from, const std::string& path, std::strin
   const bool folded =
       from.execute("BEGIN") && from.execute("SELECT count(*) FROM main.sqlite_master") && whole_log_in_main_file(db);
   std::error_code ec;
-  const bool copied = folded && fs::copy_file(source, path, ec);
+  const bool copied = folded && fs::copy_file(text::utf8_path(source), text::utf8_path(path), ec);
   from.execute("COMMIT");
   from.execute("DETACH DATABASE log_view");
   if (!folded) return FileBytes::log_not_folded;

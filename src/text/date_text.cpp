@@ -15,6 +15,24 @@ std::tm local_tm(std::time_t seconds) {
   return tm;
 }
 
+std::tm utc_tm(std::time_t seconds) {
+  std::tm tm{};
+#ifdef _WIN32
+  gmtime_s(&tm, &seconds);
+#else
+  gmtime_r(&seconds, &tm);
+#endif
+  return tm;
+}
+
+std::time_t utc_seconds(std::tm& fields) {
+#ifdef _WIN32
+  return _mkgmtime(&fields);
+#else
+  return timegm(&fields);
+#endif
+}
+
 LocalTime local_now() {
   const std::tm tm = local_tm(std::time(nullptr));
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};

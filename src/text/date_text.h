@@ -20,6 +20,9 @@ struct LocalTime {
 using Clock = std::function<LocalTime()>;
 // The broken-down local time of an instant, on every platform (the C library's reentrant call differs).
 std::tm local_tm(std::time_t seconds);
+// The same in UTC, and back: the instant of UTC fields, which it normalises as the C library's timegm does.
+std::tm utc_tm(std::time_t seconds);
+std::time_t utc_seconds(std::tm& fields);
 LocalTime local_now();
 Clock system_clock();
 

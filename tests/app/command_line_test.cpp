@@ -24,6 +24,11 @@ TEST(CommandLine, ParsesTheOptions) {
   cl = parse_command_line({"--sandbox", "--sandbox-session-ends", "30"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->traffic.session_ends_s, 30);
+  cl = parse_command_line({"--sandbox-market", "--autopilot", "3", "--sandbox-every", "5"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_TRUE(cl->sandbox_market);
+  EXPECT_FALSE(cl->sandbox || cl->sandbox_im);
+  EXPECT_EQ(cl->traffic.every_s, 5);
   EXPECT_FALSE(parse_command_line({"--sandbox-session-ends", "30"}, error));
   EXPECT_NE(error.find("go with --sandbox"), std::string::npos);
 
@@ -58,6 +63,10 @@ TEST(CommandLine, RefusesBadArguments) {
       {"--autopilot", "0", "--sandbox"},
       {"--sandbox", "--autopilot", "2", "--operator", "nocolon"},
       {"--sandbox", "--sandbox-im"},
+      {"--sandbox", "--sandbox-market"},
+      {"--sandbox-im", "--sandbox-market"},
+      {"--sandbox-market", "--sandbox-own-button"},  // no simulated IM client to draw it
+      {"--sandbox-market", "--export-sales", "f.csv"},
       {"--sandbox-own-button"},  // only for the simulated IM client
       {"--autopilot", "2"},      // outside the sandbox it needs a marketplace account
       {"--sandbox", "--autopilot-timeout", "-5"},

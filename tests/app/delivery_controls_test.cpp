@@ -18,7 +18,7 @@ class DeliveryControlsTest : public varnel::testing::ProgramTest {
     std::ofstream(run_dir_.file("data/endpoints.ini"))
         << "[marketplace]\nlogin_host = 127.0.0.1:1\ntrade_host = 127.0.0.1:1\nlogistics_host = 127.0.0.1:1\n";
     ASSERT_TRUE(im_.start(error_)) << error_;
-    program_ = std::make_unique<app::Program>(run_dir_.str(), clock_.clock(), Timing{}, im_.desktop(), boxes_);
+    program_ = std::make_unique<app::Program>(run_dir_.str(), clock_.clock(), Timing{}, *im_.desktop(), boxes_);
     program_->show_login();
     log_in("admin", "888");
     w_ = program_->main_window();
@@ -29,7 +29,7 @@ class DeliveryControlsTest : public varnel::testing::ProgramTest {
   void press_start() { QTest::mouseClick(start_, Qt::LeftButton); }
 
   std::string error_;
-  app::SandboxMode im_{run_dir_.path(), app::SimulatedMarket::none};
+  app::SandboxMode im_{run_dir_.path(), app::SimulatedMarket::none, true};
   app::MainWindow* w_ = nullptr;
   QPushButton* start_ = nullptr;
   QLabel* label_ = nullptr;

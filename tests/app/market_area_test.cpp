@@ -42,7 +42,7 @@ class MarketAreaTest : public varnel::testing::ProgramTest {
   void open_main_window(const std::string& endpoints) {
     std::ofstream(run_dir_.file("data/endpoints.ini"), std::ios::binary) << endpoints;
     ASSERT_TRUE(im_.start(error_)) << error_;
-    program_ = std::make_unique<app::Program>(run_dir_.str(), clock_.clock(), Timing{}, im_.desktop(), boxes_);
+    program_ = std::make_unique<app::Program>(run_dir_.str(), clock_.clock(), Timing{}, *im_.desktop(), boxes_);
     program_->show_login();
     log_in("admin", "888");
     w_ = program_->main_window();
@@ -64,7 +64,7 @@ class MarketAreaTest : public varnel::testing::ProgramTest {
   std::atomic<bool> released_once_{false};
   RawServer server_;
   std::string error_;
-  app::SandboxMode im_{run_dir_.path(), app::SimulatedMarket::none};
+  app::SandboxMode im_{run_dir_.path(), app::SimulatedMarket::none, true};
   app::MainWindow* w_ = nullptr;
 };
 

@@ -3,12 +3,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/sandbox_mode.h"
 #include "im/initialise_im.h"
 #include "sandbox/demo/demo_shop.h"
+#include "sandbox/market/market_sandbox.h"
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
 #include "store/schema.h"
@@ -52,12 +54,12 @@ TEST(DemoShop, SeedsARunDirectoryOnceAndLeavesItAfterwards) {
 // offers to start it again.
 TEST(SandboxImClient, ClosingItsWindowEndsTheClientAndItCanBeStartedAgain) {
   varnel::testing::TempDir dir;
-  app::SandboxMode sandbox(dir.path(), app::SimulatedMarket::none);
+  app::SandboxMode sandbox(dir.path(), app::SimulatedMarket::none, true);
   std::string error;
   ASSERT_TRUE(sandbox.start(error)) << error;
   auto initialise = [&] {
     im::ImWindows windows;
-    return im::initialise_im(sandbox.desktop(), windows, "seller", {});
+    return im::initialise_im(*sandbox.desktop(), windows, "seller", {});
   };
   ASSERT_EQ(initialise(), im::ImInitOutcome::succeeded);
   auto top_level = [](const char* title) -> QWidget* {
@@ -78,4 +80,20 @@ TEST(SandboxImClient, ClosingItsWindowEndsTheClientAndItCanBeStartedAgain) {
   EXPECT_FALSE(desktop->isVisible());
   EXPECT_NE(top_level("模拟旺旺"), nullptr);
   EXPECT_EQ(initialise(), im::ImInitOutcome::succeeded);
+}
+
+// --sandbox-market: the demo shop and the marketplace, but no simulated IM client: the program drives the
+// desktop's own.
+TEST(SandboxMarketOnly, SeedsAndServesTheShopWithoutAnImClient) {
+  varnel::testing::TempDir dir;
+  app::SandboxMode sandbox(dir.path(), app::SimulatedMarket::web_pages, false);
+  std::string error;
+  ASSERT_TRUE(sandbox.start(error)) << error;
+  EXPECT_EQ(sandbox.desktop(), nullptr);
+  ASSERT_NE(sandbox.market(), nullptr);
+  EXPECT_TRUE(sandbox.market()->running());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("data/data.mdb")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("data/endpoints.ini")));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && w->windowTitle() == QStringLiteral("模拟旺旺"));
 }

@@ -6,6 +6,7 @@
 #include "store/db_connection.h"
 #include "store/db_recordset.h"
 #include "store/schema.h"
+#include "text/utf8_path.h"
 
 namespace varnel::app {
 
@@ -24,7 +25,7 @@ int run_sales_export(const std::string& run_dir, const SalesExportRequest& reque
   search.text = request.order ? *request.order : request.buyer.value_or("");
   search.from = request.from;
   search.to = request.to;
-  std::ofstream file(request.file, std::ios::binary | std::ios::trunc);
+  std::ofstream file(text::utf8_path(request.file), std::ios::binary | std::ios::trunc);
   if (!file) {
     err << "varnel: cannot write " << request.file << "\n";
     return 1;

@@ -3,6 +3,7 @@
 #include "records/open_api_setup.h"
 #include "store/db_connection.h"
 #include "store/schema.h"
+#include "text/utf8_path.h"
 
 namespace varnel::app {
 
@@ -12,8 +13,8 @@ int run_set_open_api(const std::string& run_dir, const OpenApiCommand& command, 
     err << "无法打开数据库: " << run_dir + store::kDatabasePath << "\n";
     return 1;
   }
-  const std::string error =
-      records::save_open_api_setup(run_dir, db, {command.app_key, command.app_secret, command.session});
+  const std::string error = records::save_open_api_setup(text::utf8_path(run_dir), db,
+                                                         {command.app_key, command.app_secret, command.session});
   if (!error.empty()) {
     err << error << "\n";
     return 1;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/date_text.h"
+
 namespace varnel::market::open_api {
 namespace {
 
@@ -73,8 +75,7 @@ std::string top_sign(const TopParams& params, std::string_view secret, SignMetho
 
 std::string top_timestamp(std::chrono::system_clock::time_point now) {
   const std::time_t beijing = std::chrono::system_clock::to_time_t(now) + 8 * 3600;
-  std::tm parts{};
-  gmtime_r(&beijing, &parts);
+  const std::tm parts = text::utc_tm(beijing);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return text;

@@ -13,6 +13,7 @@
 
 #include "delivery/delivery_settings.h"
 #include "store/db_settings.h"
+#include "text/utf8_path.h"
 
 namespace varnel::records {
 namespace {
@@ -89,7 +90,8 @@ void AlertSettingsPanel::lay_out() {
 }
 
 void AlertSettingsPanel::load() {
-  const alerts::LoadedAlertSettings loaded = alerts::load_alert_settings(delivery::settings_file(context_.run_dir));
+  const alerts::LoadedAlertSettings loaded =
+      alerts::load_alert_settings(delivery::settings_file(text::utf8_path(context_.run_dir)));
   status_->setText(QString::fromStdString(loaded.error));
   show_settings(loaded.settings);
   const bool stored = !store::read_setting(context_.db, alerts::kSmtpPasswordSetting).value_or("").empty();
@@ -128,7 +130,7 @@ void AlertSettingsPanel::save() {
   // An empty box keeps the password stored: it is never shown, so it cannot be typed again to keep it.
   const std::string typed = smtp_password_->text().toStdString();
   if ((!typed.empty() && !store::write_setting(context_.db, alerts::kSmtpPasswordSetting, typed)) ||
-      !alerts::save_alert_settings(delivery::settings_file(context_.run_dir), settings)) {
+      !alerts::save_alert_settings(delivery::settings_file(text::utf8_path(context_.run_dir)), settings)) {
     context_.dialogs.report(this, "保存失败!");
     context_.log("提醒设置--保存失败!");
     return;

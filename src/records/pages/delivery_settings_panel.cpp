@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "text/utf8_path.h"
+
 namespace varnel::records {
 namespace {
 
@@ -61,7 +63,7 @@ DeliverySettingsPanel::DeliverySettingsPanel(PageContext& context, QWidget* pare
 
 void DeliverySettingsPanel::load() {
   const delivery::LoadedDeliverySettings loaded =
-      delivery::load_delivery_settings(delivery::settings_file(context_.run_dir));
+      delivery::load_delivery_settings(delivery::settings_file(text::utf8_path(context_.run_dir)));
   status_->setText(QString::fromStdString(loaded.error));
   show_settings(loaded.error.empty() ? loaded.settings
                                      : context_.state.delivery_settings().value_or(delivery::DeliverySettings{}));
@@ -80,7 +82,7 @@ delivery::DeliverySettings DeliverySettingsPanel::shown_settings() const {
 
 void DeliverySettingsPanel::save() {
   const delivery::DeliverySettings settings = shown_settings();
-  if (!delivery::save_delivery_settings(delivery::settings_file(context_.run_dir), settings)) {
+  if (!delivery::save_delivery_settings(delivery::settings_file(text::utf8_path(context_.run_dir)), settings)) {
     context_.dialogs.report(this, "保存失败!");
     context_.log("发货设置--保存失败!");
     return;

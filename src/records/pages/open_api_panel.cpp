@@ -13,6 +13,7 @@
 #include "delivery/channel_choice.h"
 #include "delivery/delivery_settings.h"
 #include "records/open_api_setup.h"
+#include "text/utf8_path.h"
 
 namespace varnel::records {
 namespace {
@@ -71,8 +72,9 @@ void OpenApiPanel::lay_out() {
 }
 
 void OpenApiPanel::load() {
-  const delivery::LoadedChannelKind channel = delivery::load_channel_kind(delivery::settings_file(context_.run_dir));
-  const OpenApiSetupShown shown = current_open_api_setup(context_.run_dir, context_.db);
+  const delivery::LoadedChannelKind channel =
+      delivery::load_channel_kind(delivery::settings_file(text::utf8_path(context_.run_dir)));
+  const OpenApiSetupShown shown = current_open_api_setup(text::utf8_path(context_.run_dir), context_.db);
   channel_->setCurrentIndex(channel.kind == delivery::ChannelKind::open_api ? 1 : 0);
   app_key_->setText(QString::fromStdString(shown.app_key));
   app_secret_->clear();
@@ -86,11 +88,11 @@ void OpenApiPanel::load() {
 
 void OpenApiPanel::save() {
   const std::string error =
-      save_open_api_setup(context_.run_dir, context_.db,
+      save_open_api_setup(text::utf8_path(context_.run_dir), context_.db,
                           {app_key_->text().toStdString(), typed_secret(app_secret_), typed_secret(session_)});
   const bool open_api = channel_->currentIndex() == 1;
   if (!error.empty() ||
-      !delivery::save_channel_kind(delivery::settings_file(context_.run_dir),
+      !delivery::save_channel_kind(delivery::settings_file(text::utf8_path(context_.run_dir)),
                                    open_api ? delivery::ChannelKind::open_api : delivery::ChannelKind::web)) {
     const std::string shown = error.empty() ? "保存失败!" : error;
     context_.dialogs.report(this, shown);

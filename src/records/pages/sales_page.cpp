@@ -9,6 +9,7 @@
 #include "records/pages/list_pager_controls.h"
 #include "records/pages/sale_details_window.h"
 #include "records/pages/sales_chart.h"
+#include "text/utf8_path.h"
 #include "ui/list_view.h"
 #include "ui_sales_page.h"
 
@@ -103,10 +104,10 @@ void SalesPage::export_result() {
   if (!chosen) return;
   // A name typed without a suffix gets the one the file is.
   std::string path = *chosen;
-  if (std::filesystem::path(path).extension().empty()) path += ".csv";
+  if (text::utf8_path(path).extension().empty()) path += ".csv";
   std::optional<long long> written;
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(text::utf8_path(path), std::ios::binary | std::ios::trunc);
     if (out) written = export_sales(rs_, search(), out);
     if (written && !out.flush()) written.reset();
   }

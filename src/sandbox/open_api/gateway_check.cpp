@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "text/date_text.h"
+
 namespace varnel::sandbox::open_api {
 namespace {
 
@@ -95,8 +97,8 @@ std::optional<std::chrono::system_clock::time_point> parse_top_timestamp(std::st
   parts.tm_min = number(fields[4]);
   parts.tm_sec = number(fields[5]);
   const std::tm asked = parts;
-  const std::time_t utc = timegm(&parts);
-  // timegm normalises 31 February into March: a changed field means the time does not exist.
+  const std::time_t utc = text::utc_seconds(parts);
+  // It normalises 31 February into March: a changed field means the time does not exist.
   if (parts.tm_mon != asked.tm_mon || parts.tm_mday != asked.tm_mday || parts.tm_hour != asked.tm_hour ||
       parts.tm_min != asked.tm_min || parts.tm_sec != asked.tm_sec)
     return std::nullopt;

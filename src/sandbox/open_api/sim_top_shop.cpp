@@ -8,6 +8,8 @@
 #include <ctime>
 #include <set>
 
+#include "text/date_text.h"
+
 namespace varnel::sandbox::open_api {
 namespace {
 
@@ -15,8 +17,7 @@ using std::chrono::system_clock;
 
 std::string platform_time(system_clock::time_point t) {
   const std::time_t beijing = system_clock::to_time_t(t) + 8 * 3600;
-  std::tm parts{};
-  gmtime_r(&beijing, &parts);
+  const std::tm parts = text::utc_tm(beijing);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return text;
