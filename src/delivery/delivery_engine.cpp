@@ -100,7 +100,7 @@ void DeliveryEngine::adopt_chosen_channel() {
   market_ = std::move(chosen_market_);
   pushing_ = market_->pushes_payments();
   // The first detection of a new channel reads its whole listing.
-  last_listing_ms_ = timers_.now_ms() - 24 * 3600 * 1000LL;
+  if (pushing_) last_detection_ms_ = timers_.now_ms() - 24 * 3600 * 1000LL;
 }
 
 void DeliveryEngine::stop_if_channel_says() {

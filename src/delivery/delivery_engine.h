@@ -202,7 +202,6 @@ class DeliveryEngine {
   std::unique_ptr<MarketChannel> chosen_market_;  // chosen at the last start, not yet adopted by a pass
   ChannelKind running_kind_ = ChannelKind::web;   // window thread
   std::atomic<bool> pushing_{false};              // the channel in use pushes payments
-  long long last_listing_ms_ = 0;                 // on the timers' clock, under delivery_lock
   std::atomic<long long> last_worked_ms_;         // the start of the last delivery pass that worked an order
 
   mutable std::mutex im_mutex_;
@@ -221,7 +220,7 @@ class DeliveryEngine {
   RefusalStreak retry_refusals_;
   Timing pass_timing_;          // the timing the delivery pass at work took when it started (under delivery_lock)
   std::string settings_error_;  // window thread
-  std::atomic<long long> last_detection_ms_;  // on the timers' clock
+  std::atomic<long long> last_detection_ms_;  // the last listing of paid orders, on the timers' clock
   std::set<std::string> unsettled_logged_;    // orders whose open delivery could not be settled, told once
   ShopHealth health_;
   std::atomic<int> low_stock_threshold_{0};

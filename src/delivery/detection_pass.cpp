@@ -14,7 +14,7 @@ void DeliveryEngine::detection_pass() {
     adopt_chosen_channel();
     if (state_.detection_enabled) {
       // A channel that pushes payments is asked for them at every pass, its listing only at the period.
-      if (!pushing_ || timers_.now_ms() - last_listing_ms_ >= timing.detection_period_ms)
+      if (!pushing_ || timers_.now_ms() - last_detection_ms_ >= timing.detection_period_ms)
         queued = queue_listing(timing);
       if (pushing_ && queue_pushed(timing)) queued = true;
       stop_if_channel_says();
@@ -31,7 +31,7 @@ void DeliveryEngine::detection_pass() {
 }
 
 bool DeliveryEngine::queue_listing(const Timing& timing) {
-  last_detection_ms_ = last_listing_ms_ = timers_.now_ms();
+  last_detection_ms_ = timers_.now_ms();
   PaidListing listing = market_->paid_orders({timing, exiting_});
   std::vector<PaidOrder> paid;
   for (PaidOrder& order : listing.orders) {
