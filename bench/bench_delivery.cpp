@@ -103,10 +103,13 @@ void BM_PickAndRecordSale(benchmark::State& state) {
   const text::LocalTime at{2024, 3, 5, 13, 5, 9};
   long long n = 0;
   for (auto _ : state) {
-    const auto key = keys.pick(kItem);
+    const auto picked = keys.pick(kItem, 1);
     const std::string order = std::to_string(++n);
-    const auto reservation = key ? keys.reserve(*key, order, kItem, "买家", at) : std::nullopt;
-    if (!reservation || !keys.record_sale(*key, *reservation, order, "买家", at)) {
+    const bool recorded = picked && !picked->empty() && [&] {
+      const auto reservation = keys.reserve(*picked, order, kItem, "买家", at);
+      return reservation && keys.record_sale(*picked, *reservation, order, "买家", at);
+    }();
+    if (!recorded) {
       state.SkipWithError("pick or record failed");
       break;
     }

@@ -79,9 +79,9 @@ void BM_PickUnusedCardKey(benchmark::State& state) {
   million_keys();
   varnel::delivery::CardKeyStore keys(bench_path(kMillionDb), {});
   for (auto _ : state) {
-    const auto key = keys.pick(kItem);
-    if (!key || key->key_id != kKeys / 10 + 1) state.SkipWithError("wrong pick");
-    benchmark::DoNotOptimize(key);
+    const auto picked = keys.pick(kItem, 1);
+    if (!picked || picked->empty() || picked->front().key_id != kKeys / 10 + 1) state.SkipWithError("wrong pick");
+    benchmark::DoNotOptimize(picked);
   }
 }
 BENCHMARK(BM_PickUnusedCardKey)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,7 @@ namespace varnel::app {
 std::string log_file_path(const std::string& run_dir, const text::LocalTime& closing);
 
 // Appends the run's log (UTF-8) to the day's file as GB18030, making the folder when missing.
-bool append_run_log(const std::string& run_dir, const text::LocalTime& closing, const std::string& log_text);
+[[nodiscard]] bool append_run_log(const std::string& run_dir, const text::LocalTime& closing, const std::string& log_text);
 
 // Logged at start when the previous run left its running file behind.
 inline constexpr const char* kPreviousRunUnfinished = "程序上次意外退出,其操作日志已补存到当日的日志文件!";
@@ -28,7 +28,7 @@ class RunningLog {
   RunningLog(const RunningLog&) = delete;
   RunningLog& operator=(const RunningLog&) = delete;
 
-  bool open();
+  [[nodiscard]] bool open();
   // One line (UTF-8, with its CR LF), written as GB18030 and handed to the system at once.
   void append(const std::string& line);
   // Closes and removes the running file: the run is in the day's file now.
@@ -41,6 +41,6 @@ class RunningLog {
 
 // A running file left behind by a run that did not end cleanly goes to the day's file of its last line's
 // date (`today`'s when that cannot be read), and is removed. True when there was one.
-bool recover_unfinished_run(const std::string& run_dir, const text::LocalTime& today);
+[[nodiscard]] bool recover_unfinished_run(const std::string& run_dir, const text::LocalTime& today);
 
 }  // namespace varnel::app

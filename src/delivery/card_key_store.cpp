@@ -25,20 +25,24 @@ constexpr const char* kDeliveryColumns =
     "SELECT 发货日志表.ID - 件序 AS 发货ID, 订单编号, 商品名称, 买家旺旺, 发货日志表.商品名ID AS 商品ID, 卡密ID, "
     "帐号, 密码";
 
-void read_delivery(store::DbRecordset& rs, JournalDelivery& row) {
-  rs.read_int("发货ID", row.id);
-  rs.read_text("订单编号", row.order_number);
+// The columns that may be null (a row written by hand, a key deleted since) read as empty or 0, as the pages
+// show them; the ones that name the delivery and its key must read.
+bool read_delivery(store::DbRecordset& rs, JournalDelivery& row) {
   rs.read_text("商品名称", row.item_name);
   rs.read_text("买家旺旺", row.buyer_nick);
+  return rs.read_int("发货ID", row.id) && rs.read_text("订单编号", row.order_number);
 }
 
-CardKey read_key(store::DbRecordset& rs) {
-  CardKey key;
+bool read_key(store::DbRecordset& rs, CardKey& key) {
   rs.read_int("商品ID", key.item_id);
-  rs.read_int("卡密ID", key.key_id);
   rs.read_text("帐号", key.account);
   rs.read_text("密码", key.password);
-  return key;
+  return rs.read_int("卡密ID", key.key_id);
+}
+
+StoreResult<int> count_of(std::optional<long long> n) {
+  if (!n) return unexpected(StoreFault::unreadable);
+  return static_cast<int>(*n);
 }
 
 }  // namespace
@@ -59,9 +63,9 @@ BlacklistCheck CardKeyStore::check_blacklist(const std::string& buyer_nick) {
   return check;
 }
 
-std::optional<bool> CardKeyStore::has_sale_or_reservation(const std::string& order_number) {
-  if (!ensure_open()) return std::nullopt;
-  std::optional<bool> found;
+StoreResult<bool> CardKeyStore::has_sale_or_reservation(const std::string& order_number) {
+  if (!ensure_open()) return unexpected(StoreFault::unreadable);
+  std::optional<long long> found;
   long long n = 0;
   // The open state is written into the statements, not bound: only then can the indexes of open deliveries
   // serve them.
@@ -69,9 +73,10 @@ std::optional<bool> CardKeyStore::has_sale_or_reservation(const std::string& ord
                "WHERE 订单编号 = ? AND 状态 = '发货中') AS 有",
                {db_text(order_number), db_text(order_number)}) &&
       !rs_.at_end() && rs_.read_int("有", n))
-    found = n != 0;
+    found = n;
   rs_.close();
-  return found;
+  if (!found) return unexpected(StoreFault::unreadable);
+  return *found != 0;
 }
 
 namespace {
@@ -84,53 +89,46 @@ constexpr const char* kFreeKeysOfItem =
 
 }  // namespace
 
-std::optional<int> CardKeyStore::unused_keys(const std::string& item_name) {
-  if (!ensure_open()) return std::nullopt;
-  std::optional<int> count;
+StoreResult<int> CardKeyStore::unused_keys(const std::string& item_name) {
+  if (!ensure_open()) return unexpected(StoreFault::unreadable);
+  std::optional<long long> count;
   long long n = 0;
   if (rs_.open(std::string("SELECT COUNT(*) AS 数量 ") + kFreeKeysOfItem, {db_text(item_name)}) && !rs_.at_end() &&
       rs_.read_int("数量", n))
-    count = static_cast<int>(n);
+    count = n;
   rs_.close();
-  return count;
+  return count_of(count);
 }
 
-std::optional<CardKey> CardKeyStore::pick(const std::string& item_name) {
-  std::vector<CardKey> keys = pick(item_name, 1);
-  if (keys.empty()) return std::nullopt;
-  return std::move(keys.front());
-}
-
-std::vector<CardKey> CardKeyStore::pick(const std::string& item_name, int units) {
+StoreResult<std::vector<CardKey>> CardKeyStore::pick(const std::string& item_name, int units) {
   std::vector<CardKey> keys;
-  if (units < 1 || !ensure_open()) return keys;
+  if (units < 1) return keys;
+  if (!ensure_open()) return unexpected(StoreFault::unreadable);
   bool whole = rs_.open(
       std::string("SELECT 商品名表.ID AS 商品ID, 卡密表.ID AS 卡密ID, 卡密表.帐号 AS 帐号, 卡密表.密码 AS 密码 ") +
           kFreeKeysOfItem + " ORDER BY 卡密表.ID LIMIT ?",
       {db_text(item_name), db_int(units)});
   for (; whole && !rs_.at_end(); rs_.move_next()) {
-    CardKey k;
-    whole = rs_.read_int("商品ID", k.item_id) && rs_.read_int("卡密ID", k.key_id);
-    // An account or password that is null reads as empty text, as the stock pages show it.
-    rs_.read_text("帐号", k.account);
-    rs_.read_text("密码", k.password);
-    keys.push_back(std::move(k));
+    whole = read_key(rs_, keys.emplace_back());
   }
+  whole = whole && !rs_.failed();
   rs_.close();
-  if (!whole || static_cast<int>(keys.size()) != units) keys.clear();
+  if (!whole) return unexpected(StoreFault::unreadable);
+  // Fewer than the units: an order is never shipped short, so none.
+  if (static_cast<int>(keys.size()) != units) keys.clear();
   return keys;
 }
 
-std::optional<long long> CardKeyStore::reserve(const std::vector<CardKey>& keys, const std::string& order_number,
-                                               const std::string& item_name, const std::string& buyer_nick,
-                                               const text::LocalTime& at) {
-  if (keys.empty() || !ensure_open() || !db_.begin_transaction()) return std::nullopt;
+StoreResult<long long> CardKeyStore::reserve(const std::vector<CardKey>& keys, const std::string& order_number,
+                                             const std::string& item_name, const std::string& buyer_nick,
+                                             const text::LocalTime& at) {
+  if (keys.empty() || !ensure_open() || !db_.begin_transaction()) return unexpected(StoreFault::unwritable);
   if (write_reservation(keys, order_number, item_name, buyer_nick, at)) {
     const long long first = db_.last_insert_id() - static_cast<long long>(keys.size()) + 1;
     if (db_.commit_transaction()) return first;
   }
   db_.rollback_transaction();
-  return std::nullopt;
+  return unexpected(StoreFault::unwritable);
 }
 
 bool CardKeyStore::write_reservation(const std::vector<CardKey>& keys, const std::string& order_number,
@@ -170,56 +168,58 @@ bool CardKeyStore::set_progress(long long reservation, Progress progress) {
 }
 
 template <typename Row>
-std::vector<Row> CardKeyStore::read_deliveries(const std::string& sql, void (*read_more)(store::DbRecordset&, Row&)) {
+StoreResult<std::vector<Row>> CardKeyStore::read_deliveries(const std::string& sql,
+                                                            bool (*read_more)(store::DbRecordset&, Row&)) {
   std::vector<Row> rows;
-  if (!ensure_open()) return rows;
-  if (rs_.open(sql)) {
-    for (; !rs_.at_end(); rs_.move_next()) {
-      long long id = 0;
-      rs_.read_int("发货ID", id);
-      if (rows.empty() || rows.back().id != id) {
-        Row row;
-        read_delivery(rs_, row);
-        read_more(rs_, row);
-        rows.push_back(std::move(row));
-      }
-      rows.back().keys.push_back(read_key(rs_));
+  if (!ensure_open()) return unexpected(StoreFault::unreadable);
+  bool whole = rs_.open(sql);
+  for (; whole && !rs_.at_end(); rs_.move_next()) {
+    long long id = 0;
+    whole = rs_.read_int("发货ID", id);
+    if (whole && (rows.empty() || rows.back().id != id)) {
+      Row& row = rows.emplace_back();
+      whole = read_delivery(rs_, row) && read_more(rs_, row);
     }
+    whole = whole && read_key(rs_, rows.back().keys.emplace_back());
   }
+  // A list cut short by a failed read would leave deliveries out as if they had ended.
+  whole = whole && !rs_.failed();
   rs_.close();
+  if (!whole) return unexpected(StoreFault::unreadable);
   return rows;
 }
 
-std::vector<OwedMessage> CardKeyStore::owed_messages() {
+StoreResult<std::vector<OwedMessage>> CardKeyStore::owed_messages() {
   return read_deliveries<OwedMessage>(
       std::string(kDeliveryColumns) +
           ", 消息失败次数 FROM 发货日志表 INDEXED BY 发货日志表_待发消息 "
           "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 进度 = '待发消息' ORDER BY 发货日志表.ID",
       [](store::DbRecordset& rs, OwedMessage& m) {
         long long failures = 0;
-        rs.read_int("消息失败次数", failures);
+        if (!rs.read_int("消息失败次数", failures)) return false;
         m.failures = static_cast<int>(failures);
+        return true;
       });
 }
 
-std::optional<int> CardKeyStore::note_message_failure(long long reservation) {
-  if (!ensure_open()) return std::nullopt;
+StoreResult<int> CardKeyStore::note_message_failure(long long reservation) {
+  if (!ensure_open()) return unexpected(StoreFault::unwritable);
   int changed = 0;
   if (!db_.execute("UPDATE 发货日志表 SET 消息失败次数 = 消息失败次数 + 1 WHERE ID >= ?1 AND ID - 件序 = ?1 "
                    "AND 进度 = '待发消息'",
                    {db_int(reservation)}, &changed) ||
       changed == 0)
-    return std::nullopt;
-  std::optional<int> count;
+    return unexpected(StoreFault::unwritable);
+  std::optional<long long> count;
   long long n = 0;
   if (rs_.open("SELECT 消息失败次数 FROM 发货日志表 WHERE ID = ?", {db_int(reservation)}) && !rs_.at_end() &&
       rs_.read_int("消息失败次数", n))
-    count = static_cast<int>(n);
+    count = n;
   rs_.close();
-  return count;
+  return count_of(count);
 }
 
-std::vector<Reservation> CardKeyStore::open_reservations() {
+StoreResult<std::vector<Reservation>> CardKeyStore::open_reservations() {
   // Every pass asks, so only the index of open deliveries is read, never the journal's history.
   return read_deliveries<Reservation>(
       std::string(kDeliveryColumns) +
@@ -227,8 +227,9 @@ std::vector<Reservation> CardKeyStore::open_reservations() {
           "LEFT JOIN 卡密表 ON 卡密表.ID = 发货日志表.卡密ID WHERE 状态 = '发货中' ORDER BY 发货日志表.ID",
       [](store::DbRecordset& rs, Reservation& r) {
         std::string progress;
-        rs.read_text("进度", progress);
+        if (!rs.read_text("进度", progress)) return false;
         r.progress = progress_of(progress);
+        return true;
       });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "delivery/card_key.h"
 #include "delivery/delivery_step.h"
 #include "store/db_connection.h"
@@ -14,6 +15,14 @@
 #include "text/date_text.h"
 
 namespace varnel::delivery {
+
+// Why the database gave no answer. "None" is an answer; these are not.
+enum class StoreFault {
+  unreadable,  // the database could not be opened or read
+  unwritable,  // a write (or its transaction) failed: nothing of it was kept
+};
+template <class T>
+using StoreResult = Expected<T, StoreFault>;
 
 enum class BlacklistCheck {
   not_listed,
@@ -53,55 +62,46 @@ class CardKeyStore {
   CardKeyStore(std::string database_path, StepObserver on_step)
       : path_(std::move(database_path)), on_step_(std::move(on_step)) {}
 
-  BlacklistCheck check_blacklist(const std::string& buyer_nick);
-  // Whether the order has a sale already or a delivery that has not ended; none when that cannot be read.
-  std::optional<bool> has_sale_or_reservation(const std::string& order_number);
-  // The first unused card key of the item named exactly so that no open delivery holds, in card-key ID
-  // order; none when the item is unknown, out of stock, or the database cannot be read.
-  std::optional<CardKey> pick(const std::string& item_name);
-  // The first `units` such keys; empty unless there are that many and they could be read.
-  std::vector<CardKey> pick(const std::string& item_name, int units);
-  // How many keys `pick` could still hand out for the item; none when that cannot be read.
-  std::optional<int> unused_keys(const std::string& item_name);
-  // Reserves the keys for the order, one row per unit, all committed in one transaction; the delivery's ID, or
-  // none when nothing could be written.
-  std::optional<long long> reserve(const std::vector<CardKey>& keys, const std::string& order_number,
-                                   const std::string& item_name, const std::string& buyer_nick,
-                                   const text::LocalTime& at);
-  std::optional<long long> reserve(const CardKey& key, const std::string& order_number, const std::string& item_name,
-                                   const std::string& buyer_nick, const text::LocalTime& at) {
-    return reserve(std::vector{key}, order_number, item_name, buyer_nick, at);
-  }
+  [[nodiscard]] BlacklistCheck check_blacklist(const std::string& buyer_nick);
+  // Whether the order has a sale already or a delivery that has not ended.
+  StoreResult<bool> has_sale_or_reservation(const std::string& order_number);
+  // The first `units` unused keys of the item named exactly so that no open delivery holds, in card-key ID
+  // order; empty when the item is unknown or has fewer than that.
+  StoreResult<std::vector<CardKey>> pick(const std::string& item_name, int units);
+  // How many keys `pick` could still hand out for the item.
+  StoreResult<int> unused_keys(const std::string& item_name);
+  // Reserves the keys for the order, one row per unit, all committed in one transaction; the delivery's ID.
+  StoreResult<long long> reserve(const std::vector<CardKey>& keys, const std::string& order_number,
+                                 const std::string& item_name, const std::string& buyer_nick,
+                                 const text::LocalTime& at);
   // Nothing was shipped: the delivery's keys are free again.
-  bool cancel(long long reservation);
+  [[nodiscard]] bool cancel(long long reservation);
   // Commits the delivery's next step, on each of its rows; false when it could not be written (the step must
   // not follow then).
-  bool set_progress(long long reservation, Progress progress);
-  // The messages owed, oldest first; empty when there are none or the database cannot be read.
-  std::vector<OwedMessage> owed_messages();
-  // One more failed try of an owed message; the count in a row afterwards, or none when it was not written.
-  std::optional<int> note_message_failure(long long reservation);
-  // The deliveries that have not ended, oldest first; empty when there are none or the database cannot be read.
-  std::vector<Reservation> open_reservations();
+  [[nodiscard]] bool set_progress(long long reservation, Progress progress);
+  // The messages owed, oldest first.
+  StoreResult<std::vector<OwedMessage>> owed_messages();
+  // One more failed try of an owed message; the count in a row afterwards.
+  StoreResult<int> note_message_failure(long long reservation);
+  // The deliveries that have not ended, oldest first.
+  StoreResult<std::vector<Reservation>> open_reservations();
   // Marks the keys used, inserts a sale for each and closes every row of the reservation in one transaction.
   // False, with nothing changed, unless each key was still unused, the reservation still open with a row for
   // each and the sales went in.
-  bool record_sale(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
-                   const std::string& buyer_nick, const text::LocalTime& at);
-  bool record_sale(const CardKey& key, long long reservation, const std::string& order_number,
-                   const std::string& buyer_nick, const text::LocalTime& at) {
-    return record_sale(std::vector{key}, reservation, order_number, buyer_nick, at);
-  }
+  [[nodiscard]] bool record_sale(const std::vector<CardKey>& keys, long long reservation,
+                                 const std::string& order_number, const std::string& buyer_nick,
+                                 const text::LocalTime& at);
   void close();
 
  private:
   bool ensure_open();
-  bool write_reservation(const std::vector<CardKey>& keys, const std::string& order_number,
+  [[nodiscard]] bool write_reservation(const std::vector<CardKey>& keys, const std::string& order_number,
                          const std::string& item_name, const std::string& buyer_nick, const text::LocalTime& at);
-  bool write_sales(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
+  [[nodiscard]] bool write_sales(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
                    const std::string& buyer_nick, const text::LocalTime& at);
   template <typename Row>
-  std::vector<Row> read_deliveries(const std::string& sql, void (*read_more)(store::DbRecordset&, Row&));
+  StoreResult<std::vector<Row>> read_deliveries(const std::string& sql,
+                                                bool (*read_more)(store::DbRecordset&, Row&));
 
   std::string path_;
   StepObserver on_step_;
@@ -111,6 +111,6 @@ class CardKeyStore {
 
 // The message of the order went out by hand ("重新发送"): nothing is owed to its buyer any more. False when
 // that could not be written.
-bool note_message_sent_by_hand(store::DbConnection& db, const std::string& order_number);
+[[nodiscard]] bool note_message_sent_by_hand(store::DbConnection& db, const std::string& order_number);
 
 }  // namespace varnel::delivery

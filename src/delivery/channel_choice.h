@@ -33,7 +33,7 @@ struct LoadedChannelKind {
 LoadedChannelKind load_channel_kind(const std::filesystem::path& settings_file);
 // Writes the [marketplace] section, every other line of the file kept; false, with the file as it was, when
 // it could not be written.
-bool save_channel_kind(const std::filesystem::path& settings_file, ChannelKind kind);
+[[nodiscard]] bool save_channel_kind(const std::filesystem::path& settings_file, ChannelKind kind);
 
 // What the open platform knows the program and the seller by, apart from the app key: kept only in the
 // encrypted database, never in a file or the log.

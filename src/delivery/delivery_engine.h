@@ -55,6 +55,7 @@ struct DeliveryContext;
 // A detection without a recognisable sold-items page this many times in a row means the session is lost.
 inline constexpr int kUnrecognisedPagesBeforeAlert = 3;
 inline constexpr const char* kSaleNotRecorded = "出售记录未能保存";
+inline constexpr const char* kJournalNotWritten = "发货日志未能写入数据库";
 
 // What the last detection pass saw.
 struct DetectionSummary {
@@ -144,7 +145,8 @@ class DeliveryEngine {
   // The paid orders of the marketplace's listing, and of its pushes, into the queue; true when any came.
   bool queue_listing(const Timing& timing);
   bool queue_pushed(const Timing& timing);
-  void queue_paid(const PaidOrder& order);
+  // Queues an order that passes its checks and is not waiting already; true when it was queued.
+  bool queue_paid(const PaidOrder& order);
   // Pushed orders do not wait out a delivery period that no delivery used: the next pass comes a period
   // after the start of the last one that worked an order, at once when that is past.
   void deliver_soon(const Timing& timing);
@@ -158,7 +160,8 @@ class DeliveryEngine {
   // worked an order through the IM client, which then counts as the pass's one order.
   bool settle_open_deliveries();
   void settle_gone(const Reservation& open);
-  // Sends what the journal says is owed; false when the IM client is gone, which pauses delivery.
+  // Sends what the journal says is owed; false when delivery cannot go on (the IM client gone, the journal
+  // not written), which pauses it.
   bool send_owed_messages();
   // The order has a sale or an open delivery already: it leaves its list. Unknown counts as found.
   bool delivered_before(PassMode mode, const OrderRow& order, OrderList& list);
@@ -176,6 +179,9 @@ class DeliveryEngine {
   DeliveryResult deliver(const OrderRow& order);
   void file_for_retry(const OrderRow& order, RowStatus status, int attempts);
   void arm_resend();
+  // The journal could not be written: `line` is logged, and delivery pauses. False, for the callers that end
+  // there.
+  bool stop_for_journal(const std::string& line);
   // `reason`, unless empty, is told to the operator as the shop's delivery_paused state.
   void pause_after_fault(const std::string& reason);
   // The IM windows are gone: delivery pauses until they are initialised again.
@@ -222,6 +228,7 @@ class DeliveryEngine {
   std::string settings_error_;  // window thread
   std::atomic<long long> last_detection_ms_;  // the last listing of paid orders, on the timers' clock
   std::set<std::string> unsettled_logged_;    // orders whose open delivery could not be settled, told once
+  std::set<std::string> refused_orders_;      // orders that failed their checks, told once (under delivery_lock)
   ShopHealth health_;
   std::atomic<int> low_stock_threshold_{0};
   int unrecognised_pages_ = 0;  // in a row, under delivery_lock

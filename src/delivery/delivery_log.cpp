@@ -17,12 +17,30 @@ std::string detected(const std::string& order_number) {
   return "自动检测--订单:" + order_number + "  买家已付款,等待发货...";
 }
 
+std::string order_refused(const PaidOrder& order, const OrderFault& fault) {
+  const std::string named =
+      fault.in_number ? "第" + std::to_string(order.position) + "个订单" : "订单:" + order.order_number;
+  return "自动检测--" + named + "--" + fault.why + ",不自动发货,请手工处理!";
+}
+
 std::string blacklisted(const std::string& buyer_nick) {
   return "自动发货--" + buyer_nick + "--在黑名单中,停止对此人发货!";
 }
 
 std::string blacklist_unreadable(const std::string& order_number) {
   return "自动发货--订单:" + order_number + "--数据库读取出错,无法查询黑名单,订单等待下次发货!";
+}
+
+std::string sales_unreadable(PassMode mode, const std::string& order_number) {
+  return prefix(mode) + order_number + "--数据库读取出错,无法查询出售记录,订单等待下次发货!";
+}
+
+std::string keys_unreadable(PassMode mode, const std::string& order_number) {
+  return prefix(mode) + order_number + "--数据库读取出错,无法选取卡密,订单等待下次发货!";
+}
+
+std::string journal_unwritten(PassMode mode, const std::string& order_number) {
+  return prefix(mode) + order_number + "--发货日志未能写入数据库,未发货,已暂停自动发货!";
 }
 
 std::string delivered(PassMode mode, const std::string& order_number) { return prefix(mode) + order_number + "--成功"; }
@@ -83,6 +101,10 @@ std::string owed_message_sent(const std::string& order_number) { return "补发�
 
 std::string owed_message_failed(const std::string& order_number, int failures, const std::string& reason) {
   return "补发卡密--" + order_number + "--第" + std::to_string(failures) + "次失败," + reason;
+}
+
+std::string owed_message_unnoted(const std::string& order_number, bool sent) {
+  return "补发卡密--" + order_number + (sent ? "--已发出" : "--发送失败") + ",但未能记入数据库,已暂停自动发货!";
 }
 
 std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick) {

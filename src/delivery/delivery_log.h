@@ -5,6 +5,8 @@
 #include <string>
 
 #include "delivery/delivery_outcome.h"
+#include "delivery/market_channel.h"
+#include "delivery/order_check.h"
 
 namespace varnel::delivery::log_line {
 
@@ -14,8 +16,14 @@ std::string template_unreadable();
 std::string start_refused(const std::string& reason);
 
 std::string detected(const std::string& order_number);
+// An order whose number or nick cannot be trusted: named by its number when that is one, else its place.
+std::string order_refused(const PaidOrder& order, const OrderFault& fault);
 std::string blacklisted(const std::string& buyer_nick);
 std::string blacklist_unreadable(const std::string& order_number);
+// The database could not be read or written: nothing was consigned.
+std::string sales_unreadable(PassMode mode, const std::string& order_number);
+std::string keys_unreadable(PassMode mode, const std::string& order_number);
+std::string journal_unwritten(PassMode mode, const std::string& order_number);
 std::string delivered(PassMode mode, const std::string& order_number);
 std::string no_stock(PassMode mode, const std::string& item_name);
 std::string verification_required(PassMode mode, const std::string& buyer_nick);
@@ -36,6 +44,8 @@ std::string unsettled(const std::string& order_number);
 // The messages owed to buyers of shipped orders.
 std::string owed_message_sent(const std::string& order_number);
 std::string owed_message_failed(const std::string& order_number, int failures, const std::string& reason);
+// Whether it went out or not could not be written: delivery pauses.
+std::string owed_message_unnoted(const std::string& order_number, bool sent);
 std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick);
 
 // The shop's health, when a state begins and when it ends.

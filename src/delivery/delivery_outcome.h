@@ -13,6 +13,8 @@ enum class DeliveryOutcome {
   im_closed,              // the IM windows were gone before consigning: nothing consigned
   not_recorded,           // consigned and the key handed out, but marking it used or the sale failed
   abandoned,              // exit came before consigning: the order is untouched
+  keys_unreadable,        // the card keys could not be read: nothing done, the order waits
+  journal_unwritten,      // the reservation (or its next step) could not be written: nothing consigned
 };
 
 enum class PassMode { queue = 1, resend = 2 };

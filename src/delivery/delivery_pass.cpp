@@ -70,9 +70,12 @@ DeliveryContext DeliveryEngine::context() {
 DeliveryResult DeliveryEngine::deliver(const OrderRow& order) { return deliver_order(context(), order); }
 
 bool DeliveryEngine::delivered_before(PassMode mode, const OrderRow& order, OrderList& list) {
-  const std::optional<bool> found = store_.has_sale_or_reservation(order.order_number);
+  const StoreResult<bool> found = store_.has_sale_or_reservation(order.order_number);
   // Not known: the order waits at the head, as for a blacklist that cannot be read.
-  if (!found) return true;
+  if (!found) {
+    log_(log_line::sales_unreadable(mode, order.order_number));
+    return true;
+  }
   if (!*found) return false;
   list.pop_front();
   log_(log_line::already_recorded(mode, order.order_number));
@@ -191,6 +194,13 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
       return true;
     case DeliveryOutcome::abandoned:
       return true;
+    case DeliveryOutcome::keys_unreadable:
+      // Not a stock-out: the order waits at the head until the keys can be read.
+      log_(log_line::keys_unreadable(mode, order.order_number));
+      return true;
+    case DeliveryOutcome::journal_unwritten:
+      stop_for_journal(log_line::journal_unwritten(mode, order.order_number));
+      return true;
     case DeliveryOutcome::im_closed:
       // Nothing was consigned: the order stays at the head for when the IM client is back.
       log_(log_line::im_closed(mode));
@@ -207,6 +217,14 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
     default:
       return false;
   }
+}
+
+bool DeliveryEngine::stop_for_journal(const std::string& line) {
+  // A database that cannot note how far a delivery got cannot keep a key from going to two buyers, nor a
+  // message from going out again and again: delivery stops until the operator has looked.
+  log_(line);
+  pause_after_fault(kJournalNotWritten);
+  return false;
 }
 
 void DeliveryEngine::file_for_retry(const OrderRow& order, RowStatus status, int attempts) {

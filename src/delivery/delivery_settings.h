@@ -52,7 +52,7 @@ LoadedDeliverySettings load_delivery_settings(const std::filesystem::path& file)
 
 // Writes the [delivery] section, every other line of the file kept; the file is replaced whole. False, with
 // the file as it was, when it could not be written.
-bool save_delivery_settings(const std::filesystem::path& file, const DeliverySettings& settings);
+[[nodiscard]] bool save_delivery_settings(const std::filesystem::path& file, const DeliverySettings& settings);
 
 // The waits and periods that the settings give; the rest of `timing` as it is.
 Timing timing_with(Timing timing, const DeliverySettings& settings);

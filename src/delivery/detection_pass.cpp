@@ -3,6 +3,7 @@
 
 #include "delivery/delivery_engine.h"
 #include "delivery/delivery_log.h"
+#include "delivery/order_check.h"
 
 namespace varnel::delivery {
 
@@ -33,38 +34,39 @@ void DeliveryEngine::detection_pass() {
 bool DeliveryEngine::queue_listing(const Timing& timing) {
   last_detection_ms_ = timers_.now_ms();
   PaidListing listing = market_->paid_orders({timing, exiting_});
-  std::vector<PaidOrder> paid;
-  for (PaidOrder& order : listing.orders) {
-    if (queue_.contains(order.order_number) || retry_list_.contains(order.order_number)) continue;
-    paid.push_back(std::move(order));
-  }
   // A query cut short by the exit says nothing of the session.
   if (!exiting_) note_sold_items_page(listing.recognised, static_cast<int>(listing.orders.size()));
   // The listing shows the newest first; the first to pay is served first when the operator says so.
   const std::optional<DeliverySettings> settings = state_.delivery_settings();
-  if (settings && settings->oldest_first) std::ranges::reverse(paid);
-  for (const PaidOrder& order : paid) queue_paid(order);
-  return !paid.empty();
+  if (settings && settings->oldest_first) std::ranges::reverse(listing.orders);
+  bool queued = false;
+  for (const PaidOrder& order : listing.orders) queued = queue_paid(order) || queued;
+  return queued;
 }
 
 bool DeliveryEngine::queue_pushed(const Timing& timing) {
   const CallLimits limits{timing, exiting_};
   bool queued = false;
-  for (const PaidOrder& order : market_->pushed_orders(limits)) {
-    if (queue_.contains(order.order_number) || retry_list_.contains(order.order_number)) continue;
-    queue_paid(order);
-    queued = true;
-  }
+  for (const PaidOrder& order : market_->pushed_orders(limits)) queued = queue_paid(order) || queued;
   // Queued first: a push is never let go of before its order is in the queue. One delivered already
   // is found in the journal when its turn comes.
   market_->acknowledge_pushed(limits);
   return queued;
 }
 
-void DeliveryEngine::queue_paid(const PaidOrder& order) {
+bool DeliveryEngine::queue_paid(const PaidOrder& order) {
+  if (const std::optional<OrderFault> fault = order_fault(order)) {
+    // Said once a run: the listing shows the order again at every detection.
+    if (refused_orders_.insert(order.order_number + '\n' + order.buyer_nick).second)
+      log_(log_line::order_refused(order, *fault));
+    return false;
+  }
+  // Waiting already, or twice in one listing: one row an order.
+  if (queue_.contains(order.order_number) || retry_list_.contains(order.order_number)) return false;
   queue_.push_back(
       {order.position, order.order_number, order.item_name, order.buyer_nick, RowStatus::none, 0, order.units});
   log_(log_line::detected(order.order_number));
+  return true;
 }
 
 void DeliveryEngine::deliver_soon(const Timing& timing) {

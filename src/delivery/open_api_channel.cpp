@@ -38,12 +38,15 @@ std::optional<int> units_of(const api::TopTrade& trade) {
 
 }  // namespace
 
+void OpenApiChannel::refuse_once(const std::string& trade, const std::string& why) {
+  // Left to the operator, and said once: the listing is read every minute.
+  if (refused_.insert(trade + '\n' + why).second) log_("开放平台--" + trade + "--" + why + ",不自动发货,请手工处理!");
+}
+
 std::optional<PaidOrder> OpenApiChannel::paid_order(api::TopTrade& trade, int position) {
   const std::optional<int> units = units_of(trade);
   if (!units) {
-    // Left to the operator, and said once: the listing is read every minute.
-    if (refused_.insert(trade.tid).second)
-      log_("开放平台--订单:" + trade.tid + "--含多种商品或数量不明,不自动发货,请手工处理!");
+    refuse_once("订单:" + trade.tid, "含多种商品或数量不明");
     return std::nullopt;
   }
   return PaidOrder{position, std::move(trade.tid), std::move(trade.orders.front().title), std::move(trade.buyer_nick),
@@ -92,13 +95,16 @@ std::optional<std::string> OpenApiChannel::take_stop() {
 }
 
 PaidListing OpenApiChannel::paid_orders(const CallLimits& limits) {
-  api::TopOutcome<std::vector<api::TopTrade>> waiting =
-      ask<std::vector<api::TopTrade>>(limits, [](api::OpenApiClient& c) { return c.waiting_trades(); });
+  api::TopOutcome<api::TradesPage> waiting =
+      ask<api::TradesPage>(limits, [](api::OpenApiClient& c) { return c.waiting_trades(); });
   PaidListing listing;
   if (!waiting.ok()) return listing;
   listing.recognised = true;
+  for (const api::SkippedTrade& skipped : waiting.value->skipped)
+    refuse_once(skipped.tid.empty() ? "第" + std::to_string(skipped.position) + "笔交易" : "订单:" + skipped.tid,
+                "无法读取(" + skipped.why + ")");
   // Newest first, as the web listing shows them; the platform's times sort as text.
-  std::vector<api::TopTrade>& trades = *waiting.value;
+  std::vector<api::TopTrade>& trades = waiting.value->trades;
   std::ranges::stable_sort(trades, std::ranges::greater{}, &api::TopTrade::pay_time);
   for (api::TopTrade& trade : trades) {
     if (!waits_for_shipment(trade)) continue;
@@ -110,8 +116,7 @@ PaidListing OpenApiChannel::paid_orders(const CallLimits& limits) {
 
 std::optional<PaidOrder> OpenApiChannel::pushed_trade(const std::string& tid, const CallLimits& limits,
                                                       bool& readable) {
-  api::TopOutcome<api::TopTrade> trade =
-      ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(tid); });
+  api::TopOutcome<api::TopTrade> trade = read_trade(tid, limits);
   readable = trade.ok();
   // Paid and then refunded or closed before it was seen: nothing to deliver.
   if (!readable || !waits_for_shipment(*trade.value) || refund_under_way(*trade.value)) return std::nullopt;
@@ -133,6 +138,8 @@ std::vector<PaidOrder> OpenApiChannel::pushed_orders(const CallLimits& limits) {
     bool readable = true;
     std::optional<PaidOrder> order;
     if (!message.tid.empty()) order = pushed_trade(message.tid, limits, readable);
+    // It can never be looked up; the catch-up listing still shows the trade if it waits.
+    if (!message.unreadable_tid.empty()) refuse_once("订单:" + message.unreadable_tid, "推送的交易号无法读取");
     if (readable) unacknowledged_.push_back(message.id);
     if (order) paid.emplace_back(message.pub_time, std::move(*order));
   }
@@ -150,9 +157,16 @@ void OpenApiChannel::acknowledge_pushed(const CallLimits& limits) {
   if (confirmed.ok()) unacknowledged_.clear();
 }
 
+api::TopOutcome<api::TopTrade> OpenApiChannel::read_trade(const std::string& tid, const CallLimits& limits) {
+  api::TopOutcome<api::TopTrade> trade = ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(tid); });
+  // Another trade in answer to this one would ship, or settle, the wrong order.
+  if (trade.ok() && trade.value->tid != tid)
+    return {std::nullopt, {api::TopErrorKind::unreadable, 0, "the answer names another trade", {}, {}}};
+  return trade;
+}
+
 OrderState OpenApiChannel::order_state(const std::string& order_number, const CallLimits& limits) {
-  const api::TopOutcome<api::TopTrade> trade =
-      ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(order_number); });
+  const api::TopOutcome<api::TopTrade> trade = read_trade(order_number, limits);
   if (!trade.ok()) return OrderState::unknown;
   return trade.value->status == kWaitingForShipment ? OrderState::waits_for_shipment : OrderState::gone;
 }
@@ -160,8 +174,7 @@ OrderState OpenApiChannel::order_state(const std::string& order_number, const Ca
 DeliveryOutcome OpenApiChannel::consign(const std::string& order_number, const CallLimits& limits,
                                         const std::function<bool()>& posting) {
   // The trade as it stands just before shipping: one closed, shipped or being refunded meanwhile keeps its key.
-  const api::TopOutcome<api::TopTrade> trade =
-      ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(order_number); });
+  const api::TopOutcome<api::TopTrade> trade = read_trade(order_number, limits);
   if (limits.exiting) return DeliveryOutcome::abandoned;
   if (!trade.ok()) return DeliveryOutcome::consign_failed;
   if (trade.value->status != kWaitingForShipment || refund_under_way(*trade.value)) return DeliveryOutcome::order_gone;

@@ -40,6 +40,10 @@ class OpenApiChannel : public MarketChannel {
   template <class T, class Call>
   market::open_api::TopOutcome<T> ask(const CallLimits& limits, Call call);
   void learn(const market::open_api::TopError* error);
+  // The trade of that tid; an answer about another trade is unreadable.
+  market::open_api::TopOutcome<market::open_api::TopTrade> read_trade(const std::string& tid, const CallLimits& limits);
+  // Tells the operator once that `trade` is left to them, and why.
+  void refuse_once(const std::string& trade, const std::string& why);
   // The trade as an order of the delivery; none for a trade of several items or an unclear count, which is
   // left to the operator and logged once.
   std::optional<PaidOrder> paid_order(market::open_api::TopTrade& trade, int position);
@@ -55,7 +59,7 @@ class OpenApiChannel : public MarketChannel {
   std::chrono::steady_clock::time_point held_until_{};
   std::chrono::milliseconds hold_{0};
   std::optional<std::string> stop_;
-  std::set<std::string> refused_;  // trades of several items, logged once
+  std::set<std::string> refused_;  // trades left to the operator, with why: logged once
 };
 
 }  // namespace varnel::delivery

@@ -23,9 +23,12 @@ OrderRow waiting_row(int sequence, const OwedMessage& owed, int failures) {
 }  // namespace
 
 bool DeliveryEngine::send_owed_messages() {
+  StoreResult<std::vector<OwedMessage>> owed_now = store_.owed_messages();
+  // Not known is not "none owed": the operator's list and its states stay as they were.
+  if (!owed_now) return true;
   std::vector<OrderRow> for_operator;
   bool im_usable = true;
-  for (const OwedMessage& owed : store_.owed_messages()) {
+  for (const OwedMessage& owed : *owed_now) {
     // The operator has been asked to send it; trying on would open the buyer's chat every few seconds.
     if (owed.failures >= kMessageTriesBeforeOperator) {
       for_operator.push_back(waiting_row(static_cast<int>(for_operator.size()), owed, owed.failures));
@@ -35,15 +38,19 @@ bool DeliveryEngine::send_owed_messages() {
     const std::string text = compose_delivery_message(state_.message_template(), owed.keys);
     switch (send_key_message({ws_, im(), pass_timing_, waits_}, owed.buyer_nick, text)) {
       case ChatResult::done:
-        store_.set_progress(owed.id, Progress::message_sent);
+        // Unnoted, it would go out again at every pass.
+        if (!store_.set_progress(owed.id, Progress::message_sent))
+          return stop_for_journal(log_line::owed_message_unnoted(owed.order_number, true));
         log_(log_line::owed_message_sent(owed.order_number));
         break;
       case ChatResult::verification_required: {
-        const int failures = store_.note_message_failure(owed.id).value_or(owed.failures + 1);
-        log_(log_line::owed_message_failed(owed.order_number, failures, owed.buyer_nick + " 设置了验证!"));
-        if (failures < kMessageTriesBeforeOperator) break;
+        const StoreResult<int> failures = store_.note_message_failure(owed.id);
+        // Uncounted, it would be tried at every pass for ever.
+        if (!failures) return stop_for_journal(log_line::owed_message_unnoted(owed.order_number, false));
+        log_(log_line::owed_message_failed(owed.order_number, *failures, owed.buyer_nick + " 设置了验证!"));
+        if (*failures < kMessageTriesBeforeOperator) break;
         log_(log_line::owed_message_to_operator(owed.order_number, owed.buyer_nick));
-        for_operator.push_back(waiting_row(static_cast<int>(for_operator.size()), owed, failures));
+        for_operator.push_back(waiting_row(static_cast<int>(for_operator.size()), owed, *failures));
         break;
       }
       case ChatResult::im_closed:

@@ -9,7 +9,11 @@
 namespace varnel::delivery {
 
 bool DeliveryEngine::settle_open_deliveries() {
-  for (const Reservation& open : store_.open_reservations()) {
+  // Unreadable, nothing is settled now; the orders themselves wait, since whether they were delivered
+  // cannot be read either.
+  const StoreResult<std::vector<Reservation>> open_now = store_.open_reservations();
+  if (!open_now) return false;
+  for (const Reservation& open : *open_now) {
     const DeliveryContext with = context();
     switch (market_->order_state(open.order_number, {with.chat.timing, exiting_})) {
       case OrderState::unknown:
@@ -38,6 +42,8 @@ bool DeliveryEngine::settle_open_deliveries() {
                    ? log_line::not_recorded(PassMode::queue, open.order_number)
                    : log_line::unsent_and_not_recorded(PassMode::queue, open.order_number, open.buyer_nick));
           pause_after_fault(kSaleNotRecorded);
+        } else if (result.outcome == DeliveryOutcome::journal_unwritten) {
+          stop_for_journal(log_line::journal_unwritten(PassMode::queue, open.order_number));
         }
         return true;
       }
@@ -54,8 +60,10 @@ void DeliveryEngine::settle_gone(const Reservation& open) {
   } else {
     // Posted by us, answer heard or not: every key is the buyer's, and so is a message with them, unless it
     // is known to have gone out already.
-    if (open.progress == Progress::posting) store_.set_progress(open.id, Progress::shipped);
-    if (!store_.record_sale(open.keys, open.id, open.order_number, open.buyer_nick, config_.clock())) {
+    const bool owed_on_record =
+        open.progress != Progress::posting || store_.set_progress(open.id, Progress::shipped);
+    // Recorded without the message on record as owed, the buyer would never get it.
+    if (!owed_on_record || !store_.record_sale(open.keys, open.id, open.order_number, open.buyer_nick, config_.clock())) {
       if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
       return;
     }

@@ -49,7 +49,7 @@ void DeliveryEngine::note_delivered(const std::string& order_number, const std::
   if (on_delivered) on_delivered(order_number);
   const int threshold = low_stock_threshold_;
   if (threshold <= 0 || health_.is_open(HealthState::low_stock, item_name)) return;
-  const std::optional<int> unused = store_.unused_keys(item_name);
+  const StoreResult<int> unused = store_.unused_keys(item_name);
   if (unused && *unused < threshold)
     health_.begin(HealthState::low_stock, item_name, log_line::low_stock(item_name, *unused, threshold));
 }
@@ -63,7 +63,7 @@ void DeliveryEngine::note_out_of_stock(const OrderRow& order) {
 void DeliveryEngine::recheck_low_stock() {
   const int threshold = low_stock_threshold_;
   for (const std::string& item : health_.open_subjects(HealthState::low_stock)) {
-    const std::optional<int> unused = store_.unused_keys(item);
+    const StoreResult<int> unused = store_.unused_keys(item);
     // Keys below an order's units do not end it: that order still cannot be delivered.
     if (unused && (threshold <= 0 || *unused >= std::max(threshold, units_waiting_for_stock(retry_list_, item))))
       health_.end(HealthState::low_stock, item, log_line::stock_refilled(item, *unused));

@@ -60,10 +60,10 @@ struct LoadedEndpoints {
 LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogSink& log);
 
 // Writes every value, creating the folder. False when the file cannot be written.
-bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoints);
+[[nodiscard]] bool save_endpoints(const std::filesystem::path& file, const Endpoints& endpoints);
 // Writes the [open_api] section only, every other line of the file kept. False, with the file as it was, when
 // it cannot be read or written.
-bool save_open_api_endpoint(const std::filesystem::path& file, const Endpoints& endpoints);
+[[nodiscard]] bool save_open_api_endpoint(const std::filesystem::path& file, const Endpoints& endpoints);
 // Whether the text can be an app key of the open platform (digits).
 bool valid_app_key(std::string_view app_key);
 

@@ -37,9 +37,9 @@ BlacklistAdd add_to_blacklist(store::DbConnection& db, store::DbRecordset& rs, c
                               const text::LocalTime& now);
 
 // True when the nick is listed; a failed lookup counts as not listed.
-bool is_blacklisted(store::DbRecordset& rs, const std::string& nick);
+[[nodiscard]] bool is_blacklisted(store::DbRecordset& rs, const std::string& nick);
 
 // Removes every entry of `nick`; false when the statement failed or matched nothing.
-bool remove_from_blacklist(store::DbConnection& db, const std::string& nick);
+[[nodiscard]] bool remove_from_blacklist(store::DbConnection& db, const std::string& nick);
 
 }  // namespace varnel::records

@@ -34,7 +34,7 @@ struct CardKeyListing {
 // One page of the card keys of `item` (kAllItems: of every item that has a row in 商品名表) whose used
 // flag is `used`, with the page size in force on `rs`; nothing when the statement fails. `rs` is closed
 // afterwards.
-std::optional<CardKeyListing> list_card_keys(store::DbRecordset& rs, const std::string& item, bool used, int page);
+[[nodiscard]] std::optional<CardKeyListing> list_card_keys(store::DbRecordset& rs, const std::string& item, bool used, int page);
 
 struct StockCounts {
   long long unused = 0;
@@ -43,14 +43,14 @@ struct StockCounts {
 };
 
 // The counts of the keys a listing of `item` covers, for either flag.
-std::optional<StockCounts> count_stock(store::DbRecordset& rs, const std::string& item);
+[[nodiscard]] std::optional<StockCounts> count_stock(store::DbRecordset& rs, const std::string& item);
 
 // The counts for the stock line, counted again only when the item or the data changed since the last
 // count: counting a million keys takes far longer than listing a page of them.
 class StockCounter {
  public:
   // `rs` is attached to `db`.
-  std::optional<StockCounts> count(store::DbConnection& db, store::DbRecordset& rs, const std::string& item);
+  [[nodiscard]] std::optional<StockCounts> count(store::DbConnection& db, store::DbRecordset& rs, const std::string& item);
 
  private:
   std::string item_;

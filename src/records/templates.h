@@ -25,7 +25,7 @@ TemplateFile read_template_file(const std::string& path);
 
 // Replaces the file with `text` as GB18030 through a temporary file renamed over it, so a failed write
 // leaves the old file whole. False when the folder is missing or the file cannot be written.
-bool write_template_file(const std::string& path, const std::string& text);
+[[nodiscard]] bool write_template_file(const std::string& path, const std::string& text);
 
 // Line breaks between an edit box (LF) and a file (CR LF).
 std::string box_text(const std::string& file_text);
@@ -37,7 +37,7 @@ void load_templates(const std::string& run_dir, delivery::AppState& state,
                     const std::function<void(const std::string&)>& log);
 
 // Saves an edit box's text; `state` takes it only when the file was written.
-bool save_template(const std::string& run_dir, TemplateKind kind, const std::string& box_text,
+[[nodiscard]] bool save_template(const std::string& run_dir, TemplateKind kind, const std::string& box_text,
                    delivery::AppState& state);
 
 }  // namespace varnel::records

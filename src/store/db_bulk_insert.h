@@ -23,9 +23,9 @@ class DbBulkInsert {
 
   // One row, with a value per column; it may be sent later, at the latest by finish(). False once any
   // insert failed (the caller rolls its transaction back).
-  bool add(DbParams row);
+  [[nodiscard]] bool add(DbParams row);
   // Sends the rows still gathered.
-  bool finish();
+  [[nodiscard]] bool finish();
 
  private:
   bool send_full_statement();

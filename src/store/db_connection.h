@@ -29,18 +29,18 @@ class DbConnection {
   // Opens an existing database of this program with its key. A missing file, a wrong key, a file that
   // is no database or lacks the program's tables, or one that cannot be written fails, and is left as it was. Opening
   // an open connection closes it first.
-  bool open(const std::string& path, const std::string& password);
+  [[nodiscard]] bool open(const std::string& path, const std::string& password);
   // Opens such a database for reading only: nothing is ever written to the file, not even its journal mode.
-  bool open_read_only(const std::string& path, const std::string& password);
+  [[nodiscard]] bool open_read_only(const std::string& path, const std::string& password);
   // Makes a new database file (the build's tool and tests only; the program never creates one).
-  bool create(const std::string& path, const std::string& password);
+  [[nodiscard]] bool create(const std::string& path, const std::string& password);
 
   // Runs one statement that returns no rows; `affected` gets the changed row count, or -1 on failure.
-  bool execute(const std::string& sql, const DbParams& params = {}, int* affected = nullptr);
-  bool execute(const std::string& sql, int* affected) { return execute(sql, {}, affected); }
+  [[nodiscard]] bool execute(const std::string& sql, const DbParams& params = {}, int* affected = nullptr);
+  [[nodiscard]] bool execute(const std::string& sql, int* affected) { return execute(sql, {}, affected); }
 
-  bool begin_transaction();
-  bool commit_transaction();
+  [[nodiscard]] bool begin_transaction();
+  [[nodiscard]] bool commit_transaction();
   bool rollback_transaction();
 
   bool is_open() const { return db_ != nullptr; }

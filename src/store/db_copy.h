@@ -13,7 +13,7 @@ namespace varnel::store {
 
 // Replaces every page of `to` with the pages of `from`; `error` says why when it fails, and `to` is then
 // left as it was.
-bool copy_database(DbConnection& from, DbConnection& to, std::string& error);
+[[nodiscard]] bool copy_database(DbConnection& from, DbConnection& to, std::string& error);
 
 // How a copy into a new file was made.
 enum class CopyWay {
@@ -26,10 +26,10 @@ enum class CopyWay {
 // mode. The file's bytes are copied when the write-ahead log can be folded into it, which takes a `from`
 // that may write; otherwise the online backup makes it. On failure `error` says why and `path` is to be
 // removed, with the journals beside it.
-std::optional<CopyWay> copy_database_to_file(DbConnection& from, const std::string& path, const std::string& password,
+[[nodiscard]] std::optional<CopyWay> copy_database_to_file(DbConnection& from, const std::string& path, const std::string& password,
                                              std::string& error);
 
 // PRAGMA integrity_check answers "ok".
-bool passes_integrity_check(DbConnection& db);
+[[nodiscard]] bool passes_integrity_check(DbConnection& db);
 
 }  // namespace varnel::store

@@ -21,14 +21,14 @@ class DbRecordset {
   DbRecordset& operator=(const DbRecordset&) = delete;
 
   void attach(DbConnection& connection);
-  bool open(const std::string& sql, const DbParams& params = {});
+  [[nodiscard]] bool open(const std::string& sql, const DbParams& params = {});
   // A selection listed page by page. `keys` name columns of the result that together are unique, never
   // null, and whose ascending order (first key first) the statement returns its rows in ("... order by
   // 卡密表.ID" with the key "ID"). Pages are then reached through an index of each page's first keys
   // instead of counting rows off from the start, and the index is kept for the next listing until the
   // data or the page size changes. A page starts with a seek the keys' index can serve.
-  bool open_paged(const std::string& sql, const DbParams& params, std::vector<std::string> keys);
-  bool open_paged(const std::string& sql, const DbParams& params, const std::string& key) {
+  [[nodiscard]] bool open_paged(const std::string& sql, const DbParams& params, std::vector<std::string> keys);
+  [[nodiscard]] bool open_paged(const std::string& sql, const DbParams& params, const std::string& key) {
     return open_paged(sql, params, std::vector<std::string>{key});
   }
   bool is_open() const { return stmt_ != nullptr; }

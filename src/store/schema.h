@@ -16,7 +16,7 @@ inline constexpr const char* kDatabasePath = "/data/data.mdb";
 
 // Whether the open connection reaches a database of this program: each of the five tables, with every
 // column the program uses, can be read. Only reads.
-bool has_program_tables(DbConnection& db);
+[[nodiscard]] bool has_program_tables(DbConnection& db);
 // Adds the delivery journal (发货日志表) to a database that lacks it (copies from before it), in one
 // transaction, and its progress and unit columns to a journal from before them; true when it is whole afterwards.
 // One row per card key a delivery reserved, one key per unit of the order, 件序 the unit (0, 1, ...); the rows
@@ -24,13 +24,13 @@ bool has_program_tables(DbConnection& db);
 // 状态 "发货中" while the consignment may be under way, "已发货" once the sales are recorded, "已取消" when
 // nothing was shipped; 进度 how far it got ("已预留", "发货已提交", "待发消息", "消息已发送") and 消息失败次数 the
 // failed tries in a row of a message owed.
-bool ensure_delivery_journal(DbConnection& db);
+[[nodiscard]] bool ensure_delivery_journal(DbConnection& db);
 // Adds the settings table (设置表: 名称, 值) to a database that lacks it (copies from before it); true when
 // it is there afterwards. It holds the operator's secrets (the SMTP password), which never stand in a plain file.
-bool ensure_settings_table(DbConnection& db);
+[[nodiscard]] bool ensure_settings_table(DbConnection& db);
 // Creates the five tables and their indexes in an empty database.
-bool create_schema(DbConnection& db);
+[[nodiscard]] bool create_schema(DbConnection& db);
 // Creates the whole current schema and the default account: the database the program ships with.
-bool make_shipped_database(const std::string& path);
+[[nodiscard]] bool make_shipped_database(const std::string& path);
 
 }  // namespace varnel::store

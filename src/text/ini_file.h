@@ -57,14 +57,14 @@ std::string replace_ini_section(std::string_view text, std::string_view section,
 // Replaces the section in the file (see replace_ini_section), the file replaced whole. A file that is there but
 // cannot be read is left as it is, since its other sections would be lost: false then, and when it cannot be
 // written.
-bool write_ini_section(const std::filesystem::path& file, std::string_view section,
+[[nodiscard]] bool write_ini_section(const std::filesystem::path& file, std::string_view section,
                        const std::vector<std::pair<std::string, std::string>>& values);
 
 // Makes `text` the file's content: written to a temporary file beside it, flushed, then renamed over it.
 // Creates the folder. False, with the file as it was, when any step fails.
-bool write_file_whole(const std::filesystem::path& file, std::string_view text);
+[[nodiscard]] bool write_file_whole(const std::filesystem::path& file, std::string_view text);
 
 // The file's whole content; false when it is not there or cannot be read to its end.
-bool read_file_whole(const std::filesystem::path& file, std::string& text);
+[[nodiscard]] bool read_file_whole(const std::filesystem::path& file, std::string& text);
 
 }  // namespace varnel::text

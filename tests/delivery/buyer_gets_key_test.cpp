@@ -134,11 +134,11 @@ TEST_F(BuyerGetsKeyTest, AnOwedMessageSurvivesAClosedImClientAndARestart) {
 TEST_F(BuyerGetsKeyTest, AfterThreeFailedTriesTheOperatorIsAskedAndTheOrderShowsAsWaitingForItsMessage) {
   add_keys(kGame, "wz", 1);
   delivery::CardKeyStore earlier(dir.database(), {});
-  const std::optional<delivery::CardKey> key = earlier.pick(kGame);
-  ASSERT_TRUE(key);
-  const std::optional<long long> id = earlier.reserve(*key, "1001", kGame, "verify-小王", clock.clock()());
+  const auto keys = earlier.pick(kGame, 1);
+  ASSERT_TRUE(keys && keys->size() == 1);
+  const auto id = earlier.reserve(*keys, "1001", kGame, "verify-小王", clock.clock()());
   ASSERT_TRUE(id && earlier.set_progress(*id, delivery::Progress::shipped));
-  ASSERT_TRUE(earlier.record_sale(*key, *id, "1001", "verify-小王", clock.clock()()));
+  ASSERT_TRUE(earlier.record_sale(*keys, *id, "1001", "verify-小王", clock.clock()()));
   earlier.close();
 
   enable();

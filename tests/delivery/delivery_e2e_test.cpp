@@ -2,6 +2,7 @@
 // consignment on the simulated marketplace and the sale in the encrypted database.
 
 #include "delivery_fixture.h"
+#include "text/encoding.h"
 
 namespace varnel::testing {
 namespace {
@@ -231,6 +232,36 @@ TEST_F(DeliveryTest, QuotesInMarketplaceValuesChangeNoStatement) {
   ASSERT_EQ(sales().size(), 1u);
   EXPECT_EQ(sales()[0].nick, "it's me");
   EXPECT_EQ(used_flag("wz1"), "否");
+}
+
+TEST_F(DeliveryTest, OrdersAreCheckedBeforeTheyAreQueuedAndAListingShowingOneTwiceQueuesItOnce) {
+  shop.add_paid_order("1001", kGame, "买家小王");
+  shop.add_paid_order("1001.5", kGame, "买家小李");
+  shop.add_paid_order("1003", kGame, "坏\n买家");
+  shop.add_paid_order("1004", kGame, "");
+  shop.add_paid_order("1005", kGame, std::string(65, 'x'));
+  shop.add_paid_order("1006", kCard, "tom_li");
+  // The page lists the newest order (1006) twice.
+  shop.set_rewrite_answer([](const sandbox::RecordedRequest& request, std::string& body) {
+    if (!request.target.starts_with("/trade/itemlist/list_sold_items.htm")) return;
+    const std::string start = *text::utf8_to_gb("<!--start 子订单list  start-->");
+    const std::string end = *text::utf8_to_gb("<!--end 子订单list  end-->");
+    const size_t from = body.find(start);
+    const size_t to = body.find(end, from);
+    if (from != std::string::npos && to != std::string::npos)
+      body.insert(to + end.size(), body.substr(from, to + end.size() - from));
+  });
+  enable();
+  engine->detection_pass();
+  engine->detection_pass();
+
+  EXPECT_EQ(numbers(engine->queue()), (Lines{"1006", "1001"}));
+  EXPECT_EQ(log(), (Lines{"自动检测--订单:1006  买家已付款,等待发货...",
+                          "自动检测--订单:1005--买家旺旺过长,不自动发货,请手工处理!",
+                          "自动检测--订单:1004--买家旺旺为空,不自动发货,请手工处理!",
+                          "自动检测--订单:1003--买家旺旺含控制字符或无效文字,不自动发货,请手工处理!",
+                          "自动检测--第6个订单--订单号不是数字,不自动发货,请手工处理!",
+                          "自动检测--订单:1001  买家已付款,等待发货..."}));
 }
 
 TEST_F(DeliveryTest, PassesWithTheirFlagClearDoNothingAndArmNothing) {

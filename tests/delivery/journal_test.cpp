@@ -18,15 +18,16 @@ class JournalTest : public DeliveryTest {
   // What a run killed after reserving wz1 for 1001 of 买家小王, and getting as far as `progress`, leaves behind.
   long long left_open_by_earlier_run(Progress progress = Progress::reserved) {
     delivery::CardKeyStore earlier(dir.database(), {});
-    const std::optional<delivery::CardKey> key = earlier.pick(kGame);
-    EXPECT_TRUE(key && key->account == "wz1");
-    const std::optional<long long> id =
-        earlier.reserve(key.value_or(delivery::CardKey{}), "1001", kGame, "买家小王", clock.clock()());
+    const auto keys = earlier.pick(kGame, 1);
+    EXPECT_TRUE(keys && keys->size() == 1 && keys->front().account == "wz1");
+    const auto id = earlier.reserve(keys ? *keys : std::vector<delivery::CardKey>{}, "1001", kGame, "买家小王",
+                                    clock.clock()());
     EXPECT_TRUE(id);
+    if (!id) return 0;
     if (progress != Progress::reserved) {
-      EXPECT_TRUE(earlier.set_progress(id.value_or(0), progress));
+      EXPECT_TRUE(earlier.set_progress(*id, progress));
     }
-    return id.value_or(0);
+    return *id;
   }
   std::string journal_state(long long id) {
     std::string state;
@@ -45,21 +46,29 @@ class JournalTest : public DeliveryTest {
 TEST_F(JournalTest, AReservedKeyIsNeverPickedForAnotherOrderAndCancellingFreesIt) {
   add_keys(kGame, "wz", 2);
   delivery::CardKeyStore store(dir.database(), {});
-  const std::optional<delivery::CardKey> first = store.pick(kGame);
-  ASSERT_TRUE(first);
-  const std::optional<long long> id = store.reserve(*first, "1001", kGame, "买家小王", clock.clock()());
+  auto first_account = [&] {
+    const auto keys = store.pick(kGame, 1);
+    return keys && !keys->empty() ? keys->front().account : std::string("(none)");
+  };
+  const auto first = store.pick(kGame, 1);
+  ASSERT_TRUE(first && first->size() == 1);
+  const auto id = store.reserve(*first, "1001", kGame, "买家小王", clock.clock()());
   ASSERT_TRUE(id);
-  EXPECT_EQ(store.pick(kGame)->account, "wz2");
+  EXPECT_EQ(first_account(), "wz2");
   // The database itself refuses the same key, or the same order, reserved twice.
   EXPECT_FALSE(store.reserve(*first, "1002", kGame, "买家小李", clock.clock()()));
-  EXPECT_FALSE(store.reserve(*store.pick(kGame), "1001", kGame, "买家小王", clock.clock()()));
-  EXPECT_EQ(store.has_sale_or_reservation("1001"), true);
-  EXPECT_EQ(store.has_sale_or_reservation("1002"), false);
+  EXPECT_FALSE(store.reserve(*store.pick(kGame, 1), "1001", kGame, "买家小王", clock.clock()()));
+  auto delivered = [&](const std::string& order) {
+    const auto found = store.has_sale_or_reservation(order);
+    return found ? std::optional<bool>(*found) : std::nullopt;
+  };
+  EXPECT_EQ(delivered("1001"), true);
+  EXPECT_EQ(delivered("1002"), false);
 
   ASSERT_TRUE(store.cancel(*id));
   EXPECT_EQ(journal_state(*id), "已取消");
-  EXPECT_EQ(store.pick(kGame)->account, "wz1");
-  EXPECT_EQ(store.has_sale_or_reservation("1001"), false);
+  EXPECT_EQ(first_account(), "wz1");
+  EXPECT_EQ(delivered("1001"), false);
 }
 
 TEST_F(JournalTest, ADeliveryReservesTheKeyBeforeConsigningAndTheSaleClosesTheReservation) {

@@ -166,5 +166,88 @@ TEST_F(OpenApiDeliveryTest, AStartWithoutTheSecretsIsRefusedAndAWebStartStillNee
   EXPECT_EQ(start(), ToggleResult::not_logged_in);
 }
 
+
+// A platform that answers badly about the buyer or the order: nobody but the order's own buyer gets its key, and
+// the operator is told which order was left to them.
+class LyingPlatform : public OpenApiDeliveryTest {
+ protected:
+  void SetUp() override {
+    // Small tids, so that a fractional one can round to another buyer's.
+    sandbox::open_api::OpenApiSandboxConfig config;
+    config.first_tid = 1001;
+    platform = std::make_unique<sandbox::open_api::OpenApiSandbox>(config);
+    OpenApiDeliveryTest::SetUp();
+  }
+  // `from` becomes `to` in the answers to `method` (every call when empty).
+  void rewrite(const std::string& method, const std::string& from, const std::string& to) {
+    platform->set_rewrite_answer([=](const sandbox::open_api::CallParams& call, std::string& answer) {
+      if (!method.empty() && call.at("method") != method) return;
+      for (size_t at = answer.find(from); at != std::string::npos; at = answer.find(from, at + to.size()))
+        answer.replace(at, from.size(), to);
+    });
+  }
+  void run_a_while() {
+    ASSERT_EQ(start(), ToggleResult::started);
+    for (int i = 0; i < 4; ++i) advance(5000);
+  }
+  size_t times_logged(const std::string& line) { return std::ranges::count(log(), line); }
+};
+
+TEST_F(LyingPlatform, ABuyerNickThatIsEmptyMissingANumberOrCarriesANulIsNeverGivenAKey) {
+  struct Case {
+    const char* name;
+    const char* nick_json;  // in place of "buyer_nick":"坏买家"
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"empty", R"("buyer_nick":"")", "买家旺旺为空"},
+      {"a number", R"("buyer_nick":12345)", "买家旺旺为空"},
+      {"missing", R"("buyer_nick_gone":"")", "买家旺旺为空"},
+      // The blacklist holds "badguy"; the IM client would type only what comes before the NUL.
+      {"NUL after a blacklisted nick", R"("buyer_nick":"badguy\u0000x")", "买家旺旺含控制字符或无效文字"},
+  };
+  blacklist("badguy");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    remake_engine();
+    clear_log();
+    ASSERT_TRUE(db.execute("DELETE FROM 卡密表") && db.execute("DELETE FROM 出售记录表"));
+    add_keys("月卡", "m", 3);
+    const size_t sent_before = client.transcript().size();
+    // First the bad order, so that a key typed for it would go into whichever chat is open, then a good one.
+    const std::string bad = platform->pay("坏买家", {{"月卡", 1}});
+    rewrite("", R"("buyer_nick":"坏买家")", c.nick_json);
+    run_a_while();
+    const std::string good = platform->pay("好买家", {{"月卡", 1}});
+    for (int i = 0; i < 4; ++i) advance(5000);
+
+    const Lines sent = client.transcript();
+    EXPECT_EQ(Lines(sent.begin() + static_cast<long>(sent_before), sent.end()),
+              (Lines{transcript_line("好买家", "m1")}));
+    EXPECT_EQ(sales().size(), 1u);
+    EXPECT_EQ(platform->trade(bad)->status, "WAIT_SELLER_SEND_GOODS");
+    EXPECT_EQ(times_logged("自动检测--订单:" + bad + "--" + c.fault + ",不自动发货,请手工处理!"), 1u);
+    engine->toggle_delivery(false);
+    engine->wait_for_workers();
+    platform->set_rewrite_answer({});
+  }
+}
+
+TEST_F(LyingPlatform, AFractionalTidIsNoOrderAndShipsNobodyElses) {
+  add_keys("月卡", "m", 3);
+  const std::string first = platform->pay("买家甲", {{"月卡", 1}});
+  const std::string second = platform->pay("买家乙", {{"月卡", 1}});
+  const std::string third = platform->pay("买家丙", {{"月卡", 1}});
+  ASSERT_EQ(second, "1002");
+  // Read through a double, 1001.5 is 1002: 买家乙's order, listed first since it is the newest payment.
+  rewrite("taobao.trades.sold.get", "\"tid\":" + third + ",", "\"tid\":1001.5,");
+  run_a_while();
+
+  EXPECT_EQ(platform->shipped(), (Lines{second, first}));
+  EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家乙", "m1"), transcript_line("买家甲", "m2")}));
+  EXPECT_EQ(platform->trade(third)->status, "WAIT_SELLER_SEND_GOODS");
+  EXPECT_EQ(times_logged("开放平台--订单:1001.5--无法读取(交易号不是整数),不自动发货,请手工处理!"), 1u);
+}
+
 }  // namespace
 }  // namespace varnel::testing

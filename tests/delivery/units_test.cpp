@@ -135,9 +135,9 @@ TEST_F(UnitsTest, AThreeUnitDeliveryLeftOpenIsSettledAsOne) {
                 db.execute("UPDATE 卡密表 SET 是否已使用 = '否'"));
     {
       delivery::CardKeyStore earlier(dir.database(), {});
-      const std::vector<delivery::CardKey> keys = earlier.pick(kGame, 3);
-      ASSERT_EQ(keys.size(), 3u);
-      const std::optional<long long> id = earlier.reserve(keys, "1001", kGame, "买家小王", clock.clock()());
+      const auto keys = earlier.pick(kGame, 3);
+      ASSERT_TRUE(keys && keys->size() == 3u);
+      const auto id = earlier.reserve(*keys, "1001", kGame, "买家小王", clock.clock()());
       ASSERT_TRUE(id);
       if (c.progress != Progress::reserved) {
         ASSERT_TRUE(earlier.set_progress(*id, c.progress));
@@ -181,20 +181,24 @@ TEST_F(UnitsTest, AJournalFromBeforeUnitsTakesThemAndStillRefusesTwoOpenDeliveri
   db.close();
 
   delivery::CardKeyStore store(dir.database(), {});
-  const std::vector<delivery::CardKey> three = store.pick(kGame, 3);
-  ASSERT_EQ(three.size(), 3u);
+  const auto picked = store.pick(kGame, 3);
+  ASSERT_TRUE(picked && picked->size() == 3u);
+  const std::vector<delivery::CardKey>& three = *picked;
   EXPECT_EQ(three.front().account, "wz2");
-  const std::optional<long long> id = store.reserve(three, "1002", kGame, "买家小李", clock.clock()());
+  const auto id = store.reserve(three, "1002", kGame, "买家小李", clock.clock()());
   ASSERT_TRUE(id);
   // A second delivery of either order is refused, whatever its units; so is a key already held.
-  const std::vector<delivery::CardKey> more = store.pick(kGame, 2);
-  ASSERT_EQ(more.size(), 2u);
+  const auto picked_more = store.pick(kGame, 2);
+  ASSERT_TRUE(picked_more && picked_more->size() == 2u);
+  const std::vector<delivery::CardKey>& more = *picked_more;
   EXPECT_FALSE(store.reserve(more, "1002", kGame, "买家小李", clock.clock()()));
   EXPECT_FALSE(store.reserve(more, "1001", kGame, "买家小王", clock.clock()()));
   EXPECT_FALSE(store.reserve(std::vector{more[0], three[1]}, "1003", kGame, "买家小张", clock.clock()()));
-  EXPECT_EQ(store.pick(kGame, 2).front().account, "wz5");  // nothing of the refused ones stayed reserved
+  EXPECT_EQ((*store.pick(kGame, 2)).front().account, "wz5");  // nothing of the refused ones stayed reserved
 
-  const std::vector<delivery::Reservation> open = store.open_reservations();
+  const auto open_now = store.open_reservations();
+  ASSERT_TRUE(open_now);
+  const std::vector<delivery::Reservation>& open = *open_now;
   ASSERT_EQ(open.size(), 2u);
   EXPECT_EQ(open[0].order_number, "1001");
   ASSERT_EQ(open[0].keys.size(), 1u);
@@ -204,7 +208,7 @@ TEST_F(UnitsTest, AJournalFromBeforeUnitsTakesThemAndStillRefusesTwoOpenDeliveri
   ASSERT_EQ(open[1].keys.size(), 3u);
   EXPECT_EQ(open[1].keys[2].account, "wz4");
   EXPECT_TRUE(store.record_sale(open[1].keys, *id, "1002", "买家小李", clock.clock()()));
-  EXPECT_EQ(store.open_reservations().size(), 1u);
+  EXPECT_EQ(store.open_reservations()->size(), 1u);
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ TEST_F(OpenApiClientTest, WaitingTradesComeFromEveryPageAndOnlyWaitingOnes) {
   ASSERT_TRUE(api.dummy_send(shipped).ok());
   paid.erase(shipped);
 
-  const TopOutcome<std::vector<TopTrade>> trades = api.waiting_trades();
+  const TopOutcome<TradesPage> trades = api.waiting_trades();
   ASSERT_TRUE(trades.ok()) << trades.error.msg;
   std::set<std::string> listed;
-  for (const TopTrade& t : *trades.value) listed.insert(t.tid);
-  EXPECT_EQ(trades.value->size(), listed.size());
+  for (const TopTrade& t : trades.value->trades) listed.insert(t.tid);
+  EXPECT_EQ(trades.value->trades.size(), listed.size());
   EXPECT_EQ(listed, paid);
 
   std::vector<std::string> pages;
@@ -201,7 +201,7 @@ TEST_F(OpenApiClientTest, AnAnswerThatIsNotJsonIsUnreadable) {
   });
   OpenApiConfig config = client_config();
   config.gateway = server.address("/router/rest");
-  const TopOutcome<std::vector<TopTrade>> trades = client(config).waiting_trades();
+  const TopOutcome<TradesPage> trades = client(config).waiting_trades();
   ASSERT_FALSE(trades.ok());
   EXPECT_EQ(trades.error.kind, TopErrorKind::unreadable);
 }

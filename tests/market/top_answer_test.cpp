@@ -29,8 +29,6 @@ TEST(TopAnswer, ErrorsAreSortedByWhatTheCallerMustDo) {
       {"", TopErrorKind::unreadable, 0, ""},
       {"[1,2]", TopErrorKind::unreadable, 0, ""},
       {R"({"trade_fullinfo_get_response":{"trade":{"tid":1}}})", TopErrorKind::unreadable, 0, ""},
-      {R"({"trades_sold_get_response":{"trades":{"trade":[{"tid":1,"status":"WAIT_SELLER_SEND_GOODS"}]}}})",
-       TopErrorKind::unreadable, 0, ""},
       {R"({"trades_sold_get_response":{"trades":[{"tid":1,"status":"WAIT_SELLER_SEND_GOODS"}]}})",
        TopErrorKind::unreadable, 0, ""},
   };
@@ -67,6 +65,37 @@ TEST(TopAnswer, TradesPageKeepsLongIdsExactAndEveryOrder) {
   EXPECT_EQ(t.orders[1].refund_status, "WAIT_SELLER_AGREE");
 }
 
+TEST(TopAnswer, AListingLeavesOutEachTradeItCannotReadAndSaysWhich) {
+  // A tid read through a double would turn 1001.5 into order 1002, another buyer's.
+  const char* answer = R"({"trades_sold_get_response":{"has_next":false,"trades":{"trade":[
+      {"tid":4100000000000000123,"status":"WAIT_SELLER_SEND_GOODS","buyer_nick":"甲","orders":{"order":[{"oid":1,"title":"月卡","num":1}]}},
+      {"tid":1001.5,"status":"WAIT_SELLER_SEND_GOODS","buyer_nick":"乙","orders":{"order":[{"oid":2,"title":"月卡","num":1}]}},
+      {"tid":1e3,"status":"WAIT_SELLER_SEND_GOODS","buyer_nick":"丙","orders":{"order":[{"oid":3,"title":"月卡","num":1}]}},
+      {"tid":-5,"status":"WAIT_SELLER_SEND_GOODS","buyer_nick":"丁","orders":{"order":[{"oid":4,"title":"月卡","num":1}]}},
+      {"tid":1234567890123456789012345,"status":"WAIT_SELLER_SEND_GOODS","orders":{"order":[{"oid":5,"title":"月卡","num":1}]}},
+      {"tid":"10x1","status":"WAIT_SELLER_SEND_GOODS","orders":{"order":[{"oid":6,"title":"月卡","num":1}]}},
+      {"status":"WAIT_SELLER_SEND_GOODS","orders":{"order":[{"oid":7,"title":"月卡","num":1}]}},
+      {"tid":1008,"status":"WAIT_SELLER_SEND_GOODS"},
+      {"tid":1009,"status":"WAIT_SELLER_SEND_GOODS","orders":{"order":[{"oid":9,"title":"月卡","num":"1"}]}},
+      {"tid":"12345678901234567890","status":"WAIT_SELLER_SEND_GOODS","buyer_nick":"戊","orders":{"order":[{"oid":10,"title":"月卡","num":2}]}}
+      ]}}})";
+  const TopOutcome<TradesPage> page = parse_trades_page(answer);
+  ASSERT_TRUE(page.ok()) << page.error.msg;
+  std::vector<std::string> read;
+  for (const TopTrade& t : page.value->trades) read.push_back(t.tid);
+  EXPECT_EQ(read, (std::vector<std::string>{"4100000000000000123", "12345678901234567890"}));
+  const std::vector<SkippedTrade> skipped = {
+      {2, "1001.5", "交易号不是整数"}, {3, "1000", "交易号不是整数"},
+      {4, "-5", "交易号不是整数"},     {5, "1.2345678901234568e+24", "交易号不是整数"},
+      {6, "10x1", "交易号不是整数"},   {7, "", "交易号不是整数"},
+      {8, "1008", "没有子订单"},       {9, "1009", "子订单无法读取"}};
+  EXPECT_EQ(page.value->skipped, skipped);
+
+  EXPECT_FALSE(parse_fullinfo(R"({"trade_fullinfo_get_response":{"trade":{"tid":1001.5,"status":"WAIT_SELLER_SEND_GOODS",
+      "orders":{"order":[{"oid":2,"title":"月卡","num":1}]}}}})")
+                   .ok());
+}
+
 TEST(TopAnswer, AbsentListsAreEmpty) {
   const TopOutcome<TradesPage> page = parse_trades_page(R"({"trades_sold_get_response":{"has_next":false}})");
   ASSERT_TRUE(page.ok());
@@ -92,6 +121,13 @@ TEST(TopAnswer, MessageContentIsReadForTheTradeAndAnUnreadableOneOnlyLosesIt) {
   EXPECT_EQ(m.user_nick, "卖家");
   EXPECT_EQ((*messages.value)[1].id, "9000000000000000002");
   EXPECT_TRUE((*messages.value)[1].tid.empty());
+  EXPECT_TRUE((*messages.value)[1].unreadable_tid.empty());
+
+  const TopOutcome<std::vector<TopMessage>> fractional = parse_messages(R"({"tmc_messages_consume_response":{"messages":
+      {"tmc_message":[{"id":9000000000000000003,"content":"{\"tid\":1001.5}"}]}}})");
+  ASSERT_TRUE(fractional.ok()) << fractional.error.msg;
+  EXPECT_TRUE(fractional.value->at(0).tid.empty());
+  EXPECT_EQ(fractional.value->at(0).unreadable_tid, "1001.5");
 }
 
 TEST(TopAnswer, SuccessIsReadWhereEachCallPutsIt) {

@@ -35,9 +35,10 @@ class ImportBesideDelivery : public CardKeyTest {
     in_transaction_.get_future().wait();
     delivery::CardKeyStore store(run_dir.database(), {});
     const text::LocalTime at{2024, 3, 5, 13, 5, 9};
-    auto key = store.pick("周卡");
-    auto reservation = key ? store.reserve(*key, "880001", "周卡", "买家甲", at) : std::nullopt;
-    return reservation && store.record_sale(*key, *reservation, "880001", "买家甲", at);
+    const auto keys = store.pick("周卡", 1);
+    if (!keys || keys->empty()) return false;
+    const auto reservation = store.reserve(*keys, "880001", "周卡", "买家甲", at);
+    return reservation && store.record_sale(*keys, *reservation, "880001", "买家甲", at);
   }
 
   long long count(const std::string& sql) {

@@ -2,6 +2,8 @@
 
 #include "market/http_engine.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace varnel::market::open_api {
@@ -65,8 +67,8 @@ void OpenApiClient::log_outcome(const std::string& method, const TopError* error
   log_(line);
 }
 
-TopOutcome<std::vector<TopTrade>> OpenApiClient::waiting_trades() {
-  std::vector<TopTrade> trades;
+TopOutcome<TradesPage> OpenApiClient::waiting_trades() {
+  TradesPage waiting;
   std::set<std::string> seen;
   for (int page_no = 1; page_no <= kMaxPages; ++page_no) {
     const TopParams params = {{"status", "WAIT_SELLER_SEND_GOODS"},
@@ -78,9 +80,10 @@ TopOutcome<std::vector<TopTrade>> OpenApiClient::waiting_trades() {
     if (!page.ok()) return {std::nullopt, std::move(page.error)};
     // A trade that moves between pages while they are read would come twice.
     for (TopTrade& trade : page.value->trades) {
-      if (seen.insert(trade.tid).second) trades.push_back(std::move(trade));
+      if (seen.insert(trade.tid).second) waiting.trades.push_back(std::move(trade));
     }
-    if (!page.value->has_next) return {std::move(trades), {}};
+    std::ranges::move(page.value->skipped, std::back_inserter(waiting.skipped));
+    if (!page.value->has_next) return {std::move(waiting), {}};
   }
   return {std::nullopt, {TopErrorKind::unreadable, 0, "more pages of trades than any shop has", {}, {}}};
 }

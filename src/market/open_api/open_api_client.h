@@ -33,8 +33,9 @@ class OpenApiClient {
  public:
   OpenApiClient(OpenApiConfig config, Timing timing, LogSink log, WallClock clock);
 
-  // Every trade waiting for the seller to ship, over all pages of taobao.trades.sold.get.
-  TopOutcome<std::vector<TopTrade>> waiting_trades();
+  // Every trade waiting for the seller to ship, over all pages of taobao.trades.sold.get, with those that
+  // could not be read.
+  TopOutcome<TradesPage> waiting_trades();
   TopOutcome<TopTrade> trade(const std::string& tid);
   // taobao.logistics.dummy.send: true when the platform shipped the trade.
   TopOutcome<bool> dummy_send(const std::string& tid);

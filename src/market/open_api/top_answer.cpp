@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <variant>
 
 namespace varnel::market::open_api {
@@ -13,15 +14,30 @@ TopError unreadable(std::string why) { return {TopErrorKind::unreadable, 0, std:
 
 std::string text_of(const QJsonValue& value) { return value.toString().toStdString(); }
 
-// Ids are numbers on the wire and may exceed a double's exact range: they are read as integers.
+bool all_digits(const std::string& text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Ids are numbers on the wire and may exceed a double's exact range. The parser keeps a number written
+// without fraction or exponent as an integer when it fits one; anything it had to read as a double is not
+// an id (1001.5 would otherwise round to another buyer's order).
 std::optional<std::string> id_of(const QJsonValue& value) {
-  if (value.isString() && !value.toString().isEmpty()) return value.toString().toStdString();
-  if (!value.isDouble()) return std::nullopt;
+  if (value.isString()) {
+    std::string id = value.toString().toStdString();
+    if (!all_digits(id) || id.size() > static_cast<size_t>(kMaxIdDigits) || id.front() == '0') return std::nullopt;
+    return id;
+  }
   const QVariant number = value.toVariant();
-  bool exact = false;
-  const qlonglong id = number.toLongLong(&exact);
-  if (!exact || id <= 0) return std::nullopt;
-  return std::to_string(id);
+  if (number.typeId() != QMetaType::LongLong || number.toLongLong() <= 0) return std::nullopt;
+  return std::to_string(number.toLongLong());
+}
+
+// A value as the answer wrote it, short, for naming a trade that cannot be read.
+std::string shown(const QJsonValue& value) {
+  if (value.isUndefined() || value.isNull()) return {};
+  if (value.isString()) return value.toString().left(kMaxIdDigits + 4).toStdString();
+  const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return json.mid(1, json.size() - 2).left(kMaxIdDigits + 4).toStdString();
 }
 
 // "<method without 'taobao.', dots as underscores>_response".
@@ -71,16 +87,20 @@ std::optional<TopOrder> order_of(const QJsonValue& value) {
   return TopOrder{*oid, text_of(o.value("title")), o.value("num").toInt(), text_of(o.value("refund_status"))};
 }
 
-std::optional<TopTrade> trade_of(const QJsonValue& value) {
+// The trade, or why it cannot be read.
+std::variant<TopTrade, std::string> trade_of(const QJsonValue& value) {
+  if (!value.isObject()) return std::string("不是一笔交易");
   const QJsonObject t = value.toObject();
   const std::optional<std::string> tid = id_of(t.value("tid"));
+  if (!tid) return std::string("交易号不是整数");
+  if (!t.value("status").isString()) return std::string("没有交易状态");
   const std::optional<QJsonArray> orders = wrapped_list(t, "orders", "order");
   // Every trade has an order: one without is not an answer to the fields asked for.
-  if (!value.isObject() || !tid || !t.value("status").isString() || !orders || orders->isEmpty()) return std::nullopt;
+  if (!orders || orders->isEmpty()) return std::string("没有子订单");
   TopTrade trade{*tid, text_of(t.value("status")), text_of(t.value("buyer_nick")), text_of(t.value("pay_time")), {}};
   for (const QJsonValue& o : *orders) {
     std::optional<TopOrder> order = order_of(o);
-    if (!order) return std::nullopt;
+    if (!order) return std::string("子订单无法读取");
     trade.orders.push_back(std::move(*order));
   }
   return trade;
@@ -91,10 +111,12 @@ std::optional<TopMessage> message_of(const QJsonValue& value) {
   const std::optional<std::string> id = id_of(m.value("id"));
   if (!value.isObject() || !id) return std::nullopt;
   TopMessage message{*id, text_of(m.value("topic")), text_of(m.value("pub_time")), text_of(m.value("user_nick")), {},
-                     {}};
+                     {}, {}};
   const QJsonDocument content = QJsonDocument::fromJson(m.value("content").toString().toUtf8());
   if (content.isObject()) {
-    message.tid = id_of(content.object().value("tid")).value_or("");
+    const QJsonValue tid = content.object().value("tid");
+    message.tid = id_of(tid).value_or("");
+    if (message.tid.empty()) message.unreadable_tid = shown(tid);
     message.buyer_nick = text_of(content.object().value("buyer_nick"));
   }
   return message;
@@ -147,11 +169,15 @@ TopOutcome<TradesPage> parse_trades_page(std::string_view answer) {
   const QJsonObject& o = std::get<QJsonObject>(body);
   const std::optional<QJsonArray> list = wrapped_list(o, "trades", "trade");
   if (!list) return failed<TradesPage>(unreadable("the trades are not a list"));
-  TradesPage page{{}, o.value("has_next").toBool()};
+  TradesPage page{{}, {}, o.value("has_next").toBool()};
   for (const QJsonValue& t : *list) {
-    std::optional<TopTrade> trade = trade_of(t);
-    if (!trade) return failed<TradesPage>(unreadable("a trade without tid, status or orders"));
-    page.trades.push_back(std::move(*trade));
+    std::variant<TopTrade, std::string> trade = trade_of(t);
+    if (auto* why = std::get_if<std::string>(&trade)) {
+      const int position = static_cast<int>(page.trades.size() + page.skipped.size()) + 1;
+      page.skipped.push_back({position, shown(t.toObject().value("tid")), std::move(*why)});
+      continue;
+    }
+    page.trades.push_back(std::get<TopTrade>(std::move(trade)));
   }
   return {std::move(page), {}};
 }
@@ -159,9 +185,9 @@ TopOutcome<TradesPage> parse_trades_page(std::string_view answer) {
 TopOutcome<TopTrade> parse_fullinfo(std::string_view answer) {
   auto body = response_object(answer, "taobao.trade.fullinfo.get");
   if (auto* error = std::get_if<TopError>(&body)) return failed<TopTrade>(std::move(*error));
-  std::optional<TopTrade> trade = trade_of(std::get<QJsonObject>(body).value("trade"));
-  if (!trade) return failed<TopTrade>(unreadable("no readable trade in the answer"));
-  return {std::move(trade), {}};
+  std::variant<TopTrade, std::string> trade = trade_of(std::get<QJsonObject>(body).value("trade"));
+  if (auto* why = std::get_if<std::string>(&trade)) return failed<TopTrade>(unreadable(std::move(*why)));
+  return {std::get<TopTrade>(std::move(trade)), {}};
 }
 
 TopOutcome<std::vector<TopMessage>> parse_messages(std::string_view answer) {

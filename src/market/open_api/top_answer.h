@@ -53,8 +53,17 @@ struct TopTrade {
   std::vector<TopOrder> orders;
 };
 
+// A trade of a listing that could not be read: left out, so that the others are not lost with it.
+struct SkippedTrade {
+  int position = 0;  // its place in the page, first 1
+  std::string tid;   // as the answer gave it (JSON text for a number), empty when it gave none
+  std::string why;
+  friend bool operator==(const SkippedTrade&, const SkippedTrade&) = default;
+};
+
 struct TradesPage {
   std::vector<TopTrade> trades;
+  std::vector<SkippedTrade> skipped;
   bool has_next = false;
 };
 
@@ -67,10 +76,16 @@ struct TopMessage {
   // is only good for confirming.
   std::string tid;
   std::string buyer_nick;
+  std::string unreadable_tid;  // a tid in the content that is no id, as written; such a trade is not looked up
 };
 
 // The error of a code and sub-code as the platform gave them.
 TopError classify_error(int code, std::string msg, std::string sub_code, std::string sub_msg);
+
+// Ids (tid, oid, message id) are digits alone, read exactly: a JSON integer, or a string of at most
+// kMaxIdDigits digits. A number with a fraction, an exponent or a sign, or too large to be held exactly, is
+// no id. A listing leaves out each trade it cannot read and says why (`skipped`).
+inline constexpr int kMaxIdDigits = 20;
 
 TopOutcome<TradesPage> parse_trades_page(std::string_view answer);
 TopOutcome<TopTrade> parse_fullinfo(std::string_view answer);

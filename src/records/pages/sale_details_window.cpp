@@ -58,9 +58,10 @@ void SaleDetailsWindow::resend() {
 void SaleDetailsWindow::resent() {
   ui_->重新发送->setEnabled(true);
   const ResendOutcome outcome = resend_.result();
-  // A message the engine still owes the buyer is owed no more.
-  if (outcome == ResendOutcome::sent) delivery::note_message_sent_by_hand(context_.db, order_number_);
   tell(outcome);
+  // A message the engine still owes the buyer is owed no more; unnoted, the engine sends it once more.
+  if (outcome == ResendOutcome::sent && !delivery::note_message_sent_by_hand(context_.db, order_number_))
+    context_.log("重新发送卡密--" + order_number_ + "--已发出,但未能记入数据库,卡密消息可能会再次自动补发!");
 }
 
 void SaleDetailsWindow::tell(ResendOutcome outcome) {

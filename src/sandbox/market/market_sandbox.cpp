@@ -36,12 +36,15 @@ MarketSandbox::MarketSandbox(SellerAccount account)
     ShopResponse answer = shop_.handle(shop_request);
     std::function<void(const RecordedRequest&)> before_reply;
     std::function<bool(const RecordedRequest&)> drop_answer;
+    std::function<void(const RecordedRequest&, std::string&)> rewrite_answer;
     {
       std::lock_guard lock(hook_mutex_);
       before_reply = before_reply_;
       drop_answer = drop_answer_;
+      rewrite_answer = rewrite_answer_;
     }
     if (before_reply) before_reply(recorded);
+    if (rewrite_answer) rewrite_answer(recorded, answer.body);
     res.status = answer.status;
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
     if (drop_answer && drop_answer(recorded)) {
@@ -76,6 +79,11 @@ void MarketSandbox::set_before_reply(std::function<void(const RecordedRequest&)>
 void MarketSandbox::set_drop_answer(std::function<bool(const RecordedRequest&)> drop) {
   std::lock_guard lock(hook_mutex_);
   drop_answer_ = std::move(drop);
+}
+
+void MarketSandbox::set_rewrite_answer(std::function<void(const RecordedRequest&, std::string&)> rewrite) {
+  std::lock_guard lock(hook_mutex_);
+  rewrite_answer_ = std::move(rewrite);
 }
 
 std::vector<RecordedRequest> MarketSandbox::requests() const {

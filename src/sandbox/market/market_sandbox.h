@@ -58,6 +58,8 @@ class MarketSandbox {
   // Called on the server's thread after the shop has answered a request and before the answer goes out,
   // so a test can act at the instant the marketplace has done its part (kill the client, for one).
   void set_before_reply(std::function<void(const RecordedRequest&)> hook);
+  // Changes the answer's body (GB18030) before it goes out: a marketplace that answers badly.
+  void set_rewrite_answer(std::function<void(const RecordedRequest&, std::string& body)> rewrite);
   // Decides, after the shop has acted on a request, whether its answer is lost: the connection is then
   // closed after the head and before the body, as when a network drops a reply on its way back.
   void set_drop_answer(std::function<bool(const RecordedRequest&)> drop);
@@ -81,6 +83,7 @@ class MarketSandbox {
   std::mutex hook_mutex_;
   std::function<void(const RecordedRequest&)> before_reply_;
   std::function<bool(const RecordedRequest&)> drop_answer_;
+  std::function<void(const RecordedRequest&, std::string&)> rewrite_answer_;
 };
 
 // Writes data/endpoints.ini of the run directory so that the program talks to this sandbox.

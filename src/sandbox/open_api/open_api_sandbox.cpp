@@ -9,20 +9,23 @@ namespace varnel::sandbox::open_api {
 OpenApiSandbox::OpenApiSandbox(OpenApiSandboxConfig config, SimClock clock)
     : config_(std::move(config)),
       clock_(std::move(clock)),
-      shop_(config_.seller_nick, config_.redelivery_delay, clock_),
+      shop_(config_.seller_nick, config_.redelivery_delay, clock_, config_.first_tid),
       server_(std::make_unique<LoopbackServer>()) {
   server_->http().Post("/router/rest", [this](const httplib::Request& req, httplib::Response& res) {
     // The platform takes the parameters from the query and the form body alike.
     const size_t q = req.target.find('?');
     CallParams params = parse_form(req.body);
     if (q != std::string::npos) params.merge(parse_form(std::string_view(req.target).substr(q + 1)));
-    const std::string answer = handle(params);
+    std::string answer = handle(params);
     std::function<void(const CallParams&)> before_reply;
+    std::function<void(const CallParams&, std::string&)> rewrite_answer;
     {
       std::lock_guard lock(mutex_);
       before_reply = before_reply_;
+      rewrite_answer = rewrite_answer_;
     }
     if (before_reply) before_reply(params);
+    if (rewrite_answer) rewrite_answer(params, answer);
     res.set_content(answer, "application/json;charset=UTF-8");
   });
   port_ = server_->listen();
@@ -51,6 +54,11 @@ void OpenApiSandbox::inject_isp_fault(int calls) {
 void OpenApiSandbox::set_before_reply(std::function<void(const CallParams&)> hook) {
   std::lock_guard lock(mutex_);
   before_reply_ = std::move(hook);
+}
+
+void OpenApiSandbox::set_rewrite_answer(std::function<void(const CallParams&, std::string&)> rewrite) {
+  std::lock_guard lock(mutex_);
+  rewrite_answer_ = std::move(rewrite);
 }
 
 std::vector<CallParams> OpenApiSandbox::calls() const {

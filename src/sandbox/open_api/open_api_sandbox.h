@@ -27,6 +27,7 @@ struct OpenApiSandboxConfig {
   std::string seller_nick = "模拟卖家";
   std::chrono::milliseconds redelivery_delay{60000};
   std::chrono::seconds timestamp_tolerance{300};
+  std::int64_t first_tid = 4100000000000000001;  // beyond a double's exact integers, as real tids are
 };
 
 class OpenApiSandbox {
@@ -66,6 +67,9 @@ class OpenApiSandbox {
   // act at the instant the platform has done its part (kill the caller, for one).
   void set_before_reply(std::function<void(const CallParams&)> hook);
 
+  // Changes an answer before it goes out: a platform that answers badly.
+  void set_rewrite_answer(std::function<void(const CallParams&, std::string& answer)> rewrite);
+
   // The parameters of the most recent requests (up to kKeptCalls) that reached the gateway, oldest first.
   std::vector<CallParams> calls() const;
   static constexpr size_t kKeptCalls = 10000;
@@ -85,6 +89,7 @@ class OpenApiSandbox {
   int isp_faults_ = 0;
   std::vector<CallParams> calls_;
   std::function<void(const CallParams&)> before_reply_;
+  std::function<void(const CallParams&, std::string&)> rewrite_answer_;
 };
 
 }  // namespace varnel::sandbox::open_api

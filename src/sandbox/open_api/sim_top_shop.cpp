@@ -99,8 +99,12 @@ QJsonObject trade_json(const SimTrade& t, const std::set<std::string>& fields) {
 
 }  // namespace
 
-SimTopShop::SimTopShop(std::string seller_nick, std::chrono::milliseconds redelivery_delay, SimClock clock)
-    : seller_nick_(std::move(seller_nick)), redelivery_delay_(redelivery_delay), clock_(std::move(clock)) {}
+SimTopShop::SimTopShop(std::string seller_nick, std::chrono::milliseconds redelivery_delay, SimClock clock,
+                       std::int64_t first_tid)
+    : seller_nick_(std::move(seller_nick)),
+      redelivery_delay_(redelivery_delay),
+      clock_(std::move(clock)),
+      next_tid_(first_tid) {}
 
 std::string SimTopShop::pay(const std::string& buyer_nick, const std::vector<SimItem>& items) {
   std::lock_guard lock(mutex_);

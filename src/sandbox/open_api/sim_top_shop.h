@@ -41,7 +41,9 @@ struct SimItem {
 
 class SimTopShop {
  public:
-  SimTopShop(std::string seller_nick, std::chrono::milliseconds redelivery_delay, SimClock clock);
+  // Trades are numbered from `first_tid` on.
+  SimTopShop(std::string seller_nick, std::chrono::milliseconds redelivery_delay, SimClock clock,
+             std::int64_t first_tid);
 
   // A buyer pays: a new trade waiting to be shipped, its message queued when messages are permitted.
   std::string pay(const std::string& buyer_nick, const std::vector<SimItem>& items);
@@ -82,7 +84,7 @@ class SimTopShop {
   std::vector<std::string> shipped_;
   std::vector<Message> messages_;
   bool permitted_ = false;
-  std::int64_t next_tid_ = 4100000000000000001;  // beyond a double's exact integers, as real tids are
+  std::int64_t next_tid_;
   std::int64_t next_message_id_ = 9000000000000000001;
 };
 
