@@ -86,7 +86,8 @@ void BM_CardKeyListingLastAfterChange(benchmark::State& state) {
   Listing listing;
   for (auto _ : state) {
     state.PauseTiming();
-    million_unused_keys().execute("UPDATE 卡密表 SET 密码=密码 WHERE ID=1");
+    if (!million_unused_keys().execute("UPDATE 卡密表 SET 密码=密码 WHERE ID=1"))
+      state.SkipWithError("no change written");
     state.ResumeTiming();
     if (!listing.list_last_page()) state.SkipWithError("wrong page");
   }

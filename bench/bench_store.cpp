@@ -120,7 +120,7 @@ void BM_CardKeyPageLastAfterChange(benchmark::State& state) {
   rs.attach(million_keys());
   for (auto _ : state) {
     state.PauseTiming();
-    million_keys().execute("UPDATE 卡密表 SET 密码=密码 WHERE ID=1");
+    if (!million_keys().execute("UPDATE 卡密表 SET 密码=密码 WHERE ID=1")) state.SkipWithError("no change written");
     state.ResumeTiming();
     list_page_once(state, 9000, rs);
   }

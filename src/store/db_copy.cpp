@@ -1,5 +1,7 @@
 #include "store/db_copy.h"
 
+#include <tuple>
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -56,8 +58,10 @@ FileBytes copy_main_file(DbConnection& from, const std::string& path, std::strin
       from.execute("BEGIN") && from.execute("SELECT count(*) FROM main.sqlite_master") && whole_log_in_main_file(db);
   std::error_code ec;
   const bool copied = folded && fs::copy_file(text::utf8_path(source), text::utf8_path(path), ec);
-  from.execute("COMMIT");
-  from.execute("DETACH DATABASE log_view");
+  // The read must end, or it would hold back every later checkpoint of the running program.
+  if (!from.execute("COMMIT")) from.rollback_transaction();
+  // A view left attached only makes the next copy take the slower way.
+  std::ignore = from.execute("DETACH DATABASE log_view");
   if (!folded) return FileBytes::log_not_folded;
   if (!copied) error = ec.message();
   return copied ? FileBytes::copied : FileBytes::failed;
@@ -70,7 +74,8 @@ bool switch_to_rollback_journal(DbConnection& from, const std::string& path, std
                   from.execute("PRAGMA copy.synchronous=OFF") &&
                   answers(from.handle(), "PRAGMA copy.journal_mode=DELETE", "delete");
   if (!ok) error = "cannot take the copy out of WAL mode: " + std::string(sqlite3_errmsg(from.handle()));
-  from.execute("DETACH DATABASE copy");
+  // Left attached, the copy stays open until `from` closes; the copy itself is whole either way.
+  std::ignore = from.execute("DETACH DATABASE copy");
   return ok;
 }
 

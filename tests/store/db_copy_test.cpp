@@ -101,7 +101,7 @@ TEST_F(CopyToFileTest, TheFileBytesAreCopiedWhenTheLogCanBeFoldedInAndPagesOther
     std::string error;
     EXPECT_EQ(store::copy_database_to_file(from, copy_path(), store::kDatabasePassword, error), c.way) << error;
     from.close();
-    other.execute("ROLLBACK");
+    other.rollback_transaction();  // only some cases opened one
     EXPECT_EQ(keys_in_copy(), committed);
     // The same file under another name, or a database made anew.
     EXPECT_EQ(salt(copy_path()) == salt(path_), c.way == store::CopyWay::file_bytes);

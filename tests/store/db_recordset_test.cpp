@@ -271,7 +271,7 @@ TEST_F(RecordsetTest, KeyedPagingSurvivesACommitInTheMiddleOfAMove) {
         const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
         if (in.index_read && !in.committed) {
           in.committed = true;
-          in.other->execute("UPDATE 卡密表 SET 是否已使用='是' WHERE ID = 5");
+          EXPECT_TRUE(in.other->execute("UPDATE 卡密表 SET 是否已使用='是' WHERE ID = 5"));
         }
         if (sql.starts_with("SELECT \"ID\" FROM")) in.index_read = true;
         return 0;
