@@ -220,8 +220,8 @@ void MainWindow::run_exit_sequence() {
   market_area_->logout_if_logged_in();
   main_db_.close();
   context_.log.set_journal({});
-  append_run_log(context_.run_dir, context_.clock(), context_.log.text());
-  running_log_.finish();
+  // A day's file that cannot be written keeps the run's own journal, which the next start appends.
+  if (append_run_log(context_.run_dir, context_.clock(), context_.log.text())) running_log_.finish();
 }
 
 }  // namespace varnel::app

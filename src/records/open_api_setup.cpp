@@ -50,11 +50,9 @@ std::string save_open_api_setup(const std::filesystem::path& run_dir, store::DbC
   if (db.commit_transaction()) return {};
   db.rollback_transaction();
   // The file went first: it goes back to what it was.
-  std::error_code ignored;
-  if (had_file)
-    text::write_file_whole(file, old_text);
-  else
-    std::filesystem::remove(file, ignored);
+  std::error_code removal;
+  const bool put_back = had_file ? text::write_file_whole(file, old_text) : !std::filesystem::remove(file, removal) || !removal;
+  if (!put_back) return "无法保存到数据库,也无法恢复data/endpoints.ini,请检查开放平台设置!";
   return "无法保存到数据库,开放平台设置未改变!";
 }
 

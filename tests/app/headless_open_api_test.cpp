@@ -19,7 +19,7 @@ namespace {
 
 std::string file_text(const std::filesystem::path& file) {
   std::string text;
-  text::read_file_whole(file, text);
+  if (!text::read_file_whole(file, text)) return "(no file)";
   return text;
 }
 

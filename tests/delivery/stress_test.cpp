@@ -24,11 +24,11 @@ std::string item_name(int i) { return "点卡" + std::to_string(i) + "号 100元
 // What the card-key import does: one transaction per file, the item looked up or added, then its keys.
 bool import_keys(store::DbConnection& db, const std::string& item, const std::vector<std::string>& accounts) {
   if (!db.begin_transaction()) return false;
-  db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)});
   store::DbRecordset rs;
   rs.attach(db);
   long long id = 0;
-  bool ok = rs.open("SELECT ID FROM 商品名表 WHERE 商品名称 = ?", {store::db_text(item)}) && rs.read_int("ID", id);
+  bool ok = db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)}) &&
+            rs.open("SELECT ID FROM 商品名表 WHERE 商品名称 = ?", {store::db_text(item)}) && rs.read_int("ID", id);
   rs.close();
   store::DbStatement insert(db, "INSERT INTO 卡密表 (帐号, 密码, 商品名ID, 是否已使用) VALUES (?, ?, ?, '否')");
   for (const std::string& a : accounts) {

@@ -59,8 +59,8 @@ class AccountsPanelTest : public varnel::testing::PageTest<records::SystemPage> 
     return found && store::password_matches(hash, password);
   }
   long long accounts() {
-    rs.open("select count(*) as n from 用户表");
-    long long n = 0;
+    long long n = -1;
+    if (!rs.open("select count(*) as n from 用户表")) return n;
     rs.read_int("n", n);
     rs.close();
     return n;

@@ -25,7 +25,7 @@ class OpenApiPanelTest : public varnel::testing::PageTest<records::OpenApiPanel>
   }
   static std::string text_of(const std::filesystem::path& file) {
     std::string text;
-    text::read_file_whole(file, text);
+    if (!text::read_file_whole(file, text)) return "(no file)";
     return text;
   }
   std::optional<delivery::OpenApiSecrets> stored() { return delivery::read_open_api_secrets(db); }
