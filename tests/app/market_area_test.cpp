@@ -37,7 +37,8 @@ class MarketAreaTest : public varnel::testing::ProgramTest {
 
   std::string endpoints_file() const {
     const std::string host = "127.0.0.1:" + std::to_string(server_.port());
-    return "[marketplace]\nlogin_host = " + host + "\ntrade_host = " + host + "\nlogistics_host = " + host + "\n";
+    return "[marketplace]\nscheme = http\nlogin_host = " + host + "\ntrade_host = " + host +
+           "\nlogistics_host = " + host + "\n";
   }
   void open_main_window(const std::string& endpoints) {
     std::ofstream(run_dir_.file("data/endpoints.ini"), std::ios::binary) << endpoints;
