@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "store/db_bind.h"
+#include "store/db_settings.h"
 #include "store/schema.h"
 
 namespace varnel::store {
@@ -77,6 +78,9 @@ bool DbConnection::open_with_mode(const std::string& path, const std::string& pa
   }
   // A file from before the delivery journal or the settings table (an old backup) gets them on its first opening.
   if (ok && mode == Mode::existing) ok = ensure_delivery_journal(*this) && ensure_settings_table(*this);
+  // Secrets an earlier version stored plain are sealed for this user. When that cannot be done now (no key
+  // folder) they stay readable as they are and a later opening tries again.
+  if (ok && mode == Mode::existing) static_cast<void>(seal_plain_secrets(*this));
   if (!ok) {
     remember_error();
     sqlite3_close(db_);
