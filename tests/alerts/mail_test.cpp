@@ -51,8 +51,9 @@ TEST(AlertMail, AnAlertArrivesWithItsUtf8SubjectAndBody) {
       << head;
   EXPECT_EQ(head.find("\ndate: \n"), std::string::npos) << head;
   EXPECT_EQ(head.find("\nmessage-id: \n"), std::string::npos) << head;
-  EXPECT_EQ(body, "卡密库存不足--\"月卡\"剩余3个\\r\\nSubject: x\\ 请尽快补充卡密,否则买家付款后将无法自动发货,订单会积压"
-                  "\r\n\r\n事件: low_stock\r\n店铺: 测试店铺\r\n时间: 2026-12-13T09:05:07+08:00\r\n");
+  EXPECT_EQ(body,
+            "卡密库存不足--\"月卡\"剩余3个\\r\\nSubject: x\\ 请尽快补充卡密,否则买家付款后将无法自动发货,订单会积压"
+            "\r\n\r\n事件: low_stock\r\n店铺: 测试店铺\r\n时间: 2026-12-13T09:05:07+08:00\r\n");
   EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 
