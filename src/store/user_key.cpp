@@ -59,8 +59,8 @@ bool publish_key(const std::filesystem::path& file, const std::string& stored) {
   // Only the user may read it, from its first byte on.
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return false;
-  const bool written = ::write(fd, stored.data(), stored.size()) == static_cast<ssize_t>(stored.size()) &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      ::write(fd, stored.data(), stored.size()) == static_cast<ssize_t>(stored.size()) && ::fsync(fd) == 0;
   ::close(fd);
   const bool linked = written && ::link(temporary.c_str(), file.c_str()) == 0;
   ::unlink(temporary.c_str());

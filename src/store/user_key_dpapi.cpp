@@ -4,6 +4,7 @@
 #include "store/user_key.h"
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <wincrypt.h>
 
 namespace varnel::store::detail {
@@ -12,8 +13,9 @@ namespace {
 std::optional<std::string> through_dpapi(std::string_view bytes, bool protect) {
   DATA_BLOB in{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
   DATA_BLOB out{};
-  const BOOL done = protect ? CryptProtectData(&in, L"Varnel", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
-                            : CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+  const BOOL done = protect
+                        ? CryptProtectData(&in, L"Varnel", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
+                        : CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
   if (!done) return std::nullopt;
   std::string result(reinterpret_cast<const char*>(out.pbData), out.cbData);
   SecureZeroMemory(out.pbData, out.cbData);
