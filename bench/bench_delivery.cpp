@@ -52,6 +52,7 @@ std::string database_with_keys(const char* name, int keys, int used) {
 market::Endpoints logged_in_to(const sandbox::MarketSandbox& shop, const Timing& timing, benchmark::State& state) {
   market::Endpoints endpoints;
   endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = shop.host();
+  endpoints.scheme = "http";
   endpoints.seller_id = shop.seller_id();
   if (market::market_login(shop.account(), shop.password(), endpoints, timing) != market::LoginAnswer::accepted)
     state.SkipWithError("no login");

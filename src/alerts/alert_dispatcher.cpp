@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "alerts/mail_message.h"
+#include "text/log_text.h"
 
 namespace varnel::alerts {
 namespace {
@@ -38,6 +39,9 @@ AlertDispatcher::~AlertDispatcher() {
 }
 
 void AlertDispatcher::post(Alert alert) {
+  // The text is a log line: its outside parts are shown escaped there as here.
+  alert.text = text::log_escaped(alert.text);
+  alert.shop = text::log_escaped(alert.shop);
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;

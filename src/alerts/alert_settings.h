@@ -10,7 +10,8 @@
 //   mail_to = a@example.com; b@example.com   one or more, separated by "," or ";"
 //   low_stock = 5                 (0 to 100000) unused keys of an item below which it is reported; 0: never
 //
-// The SMTP password is a secret: it lives only in the encrypted database (kSmtpPasswordSetting). A missing
+// The SMTP password is a secret: it lives only in the database, sealed for this computer's user
+// (kSmtpPasswordSetting). A missing
 // file or key means the default (no channel, low_stock 5); a file that cannot be used means no alerts at all.
 
 #include <filesystem>
@@ -34,8 +35,10 @@ struct AlertSettings {
 };
 
 inline constexpr int kMaxLowStock = 100000;
-// The name of the SMTP password in the database's settings table (store::read_setting).
+// The name of the SMTP password in the database's settings table (store::read_secret).
 inline constexpr const char* kSmtpPasswordSetting = "smtp_password";
+inline constexpr const char* kSmtpPasswordFromElsewhere =
+    "SMTP密码是在另一台电脑或另一个用户下保存的,在此无法读取,请在提醒设置中重新输入!";
 
 struct LoadedAlertSettings {
   AlertSettings settings;  // the defaults when the file cannot be used

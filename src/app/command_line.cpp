@@ -28,6 +28,32 @@ bool positive_number(const std::string& text, int& value) {
   return true;
 }
 
+// For an argument form of old that shows a secret to every user of this computer (ps, /proc).
+std::string secret_warning(const std::string& old_form, const std::string& new_form) {
+  return "varnel: warning: " + old_form +
+         " puts a secret into the arguments, where every user of this computer can read them; give " + new_form +
+         " and type it on standard input instead. This form is the last release's and goes in the next one.";
+}
+
+bool market_login(Parsed& p, const std::string& text) {
+  if (text.empty() || text.front() == ':') return false;
+  const size_t colon = text.find(':');
+  p.cl.market_login = Credentials{text.substr(0, colon), colon == std::string::npos ? "" : text.substr(colon + 1)};
+  p.cl.market_password_given = colon != std::string::npos;
+  if (p.cl.market_password_given)
+    p.cl.warnings.push_back(secret_warning("--market-login ACCOUNT:PASSWORD", "--market-login ACCOUNT"));
+  return true;
+}
+
+bool set_open_api(Parsed& p, const std::string& app_key) {
+  if (p.more_values.size() == 1) return false;
+  const bool given = p.more_values.size() == 2;
+  p.cl.set_open_api = OpenApiCommand{app_key, given ? p.more_values[0] : "", given ? p.more_values[1] : "", given};
+  if (given)
+    p.cl.warnings.push_back(secret_warning("--set-open-api APP_KEY APP_SECRET SESSION", "--set-open-api APP_KEY"));
+  return true;
+}
+
 bool credentials(const std::string& text, std::optional<Credentials>& value) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -41,12 +67,14 @@ bool iso_day(const std::string& text, std::optional<std::string>& value) {
 }
 
 // A switch ignores the value it is given; an option with a value refuses one it cannot take. The values after
-// the first, of an option that takes several, are in Parsed::more_values.
+// the first, of an option that takes several, are in Parsed::more_values; with `more_optional` they are the
+// ones up to `more_values` that follow before the next option.
 struct Option {
   std::string_view name;
   bool takes_value;
   bool (*take)(Parsed&, const std::string& value);
   size_t more_values = 0;
+  bool more_optional = false;
 };
 
 // Every option once: its name, whether a value follows, and where it goes.
@@ -77,7 +105,7 @@ constexpr Option kOptions[] = {
        p.cl.operator_login = *c;
        return true;
      }},
-    {"--market-login", true, [](Parsed& p, const std::string& v) { return credentials(v, p.cl.market_login); }},
+    {"--market-login", true, market_login},
     {"--export-sales", true,
      [](Parsed& p, const std::string& v) { return p.export_request.file = v, p.exporting = true; }},
     {"--from", true, [](Parsed& p, const std::string& v) { return iso_day(v, p.export_request.from); }},
@@ -94,12 +122,7 @@ constexpr Option kOptions[] = {
     {"--keep-duplicates", false,
      [](Parsed& p, const std::string&) { return p.import.skip_duplicates = false, p.import_options = true; }},
     {"--backup", true, [](Parsed& p, const std::string& v) { return p.cl.backup_folder = v, !v.empty(); }},
-    {"--set-open-api", true,
-     [](Parsed& p, const std::string& v) {
-       p.cl.set_open_api = OpenApiCommand{v, p.more_values[0], p.more_values[1]};
-       return true;
-     },
-     2},
+    {"--set-open-api", true, set_open_api, 2, true},
 };
 
 const Option* option_named(std::string_view name) {
@@ -155,15 +178,20 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
       error = "unknown option " + args[i];
       return std::nullopt;
     }
-    const size_t values = option->takes_value ? 1 + option->more_values : 0;
+    size_t more = option->more_values;
+    if (option->more_optional) {
+      more = 0;
+      while (more < option->more_values && i + 2 + more < args.size() && !args[i + 2 + more].starts_with("--")) ++more;
+    }
+    const size_t values = option->takes_value ? 1 + more : 0;
     if (i + values >= args.size()) {
       error = args[i] + (values > 1 ? " needs " + std::to_string(values) + " values" : " needs a value");
       return std::nullopt;
     }
     const std::string value = option->takes_value ? args[++i] : std::string();
     p.more_values.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                         args.begin() + static_cast<std::ptrdiff_t>(i + option->more_values) + 1);
-    i += option->more_values;
+                         args.begin() + static_cast<std::ptrdiff_t>(i + more) + 1);
+    i += more;
     if (!option->take(p, value)) {
       error = "bad value for " + std::string(option->name) + ": " + value;
       return std::nullopt;

@@ -28,11 +28,13 @@ struct ImportCommand {
   bool skip_duplicates = true;
 };
 
-// `--set-open-api APP_KEY SECRET SESSION`: the open platform's set-up without a window.
+// `--set-open-api APP_KEY`: the open platform's set-up without a window; the secret and the session come on
+// standard input unless the arguments of old gave them.
 struct OpenApiCommand {
   std::string app_key;
   std::string app_secret;
   std::string session;
+  bool secrets_given = false;
 };
 
 // The orders the simulated marketplace receives: the demo's by default, or a rush for measuring speed.
@@ -55,6 +57,7 @@ struct CommandLine {
   int autopilot_orders = 0;  // 0: no autopilot
   Credentials operator_login{"admin", "888"};
   std::optional<Credentials> market_login;  // none: the sandbox's account
+  bool market_password_given = false;       // else it comes on standard input
   int autopilot_timeout_s = 600;
   std::optional<SalesExportRequest> export_sales;
   std::optional<ImportCommand> import;
@@ -62,6 +65,8 @@ struct CommandLine {
   std::optional<OpenApiCommand> set_open_api;
   bool help = false;     // --help, -h: what each mode does, and nothing else
   bool version = false;  // --version
+  // For standard error: the argument forms that put a secret where every user can read it.
+  std::vector<std::string> warnings;
 };
 
 inline constexpr const char* kVersion = "varnel 1.0";
@@ -71,14 +76,14 @@ inline constexpr const char* kUsage =
     "              [--sandbox-own-button]\n"
     "              [--sandbox-paid N] [--sandbox-every SECONDS] [--sandbox-first-page N]\n"
     "              [--sandbox-session-ends SECONDS]\n"
-    "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT:PASSWORD]\n"
+    "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT]\n"
     "               [--autopilot-timeout SECONDS]]\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "              [--buyer NICK | --order NUMBER]\n"
     "       varnel [--run-dir DIR] --import FILE --item NAME [--separator SEP]\n"
     "              [--skip-duplicates | --keep-duplicates]\n"
     "       varnel [--run-dir DIR] --backup FOLDER\n"
-    "       varnel [--run-dir DIR] --set-open-api APP_KEY APP_SECRET SESSION\n"
+    "       varnel [--run-dir DIR] --set-open-api APP_KEY\n"
     "       varnel --help | --version\n";
 
 inline constexpr const char* kHelp =
@@ -94,8 +99,8 @@ inline constexpr const char* kHelp =
     "  --sandbox-im simulates only the IM client, --sandbox-market only the marketplace (the IM client is the\n"
     "  desktop's own; the same run directory, the same demo data), --sandbox-api the open platform (in\n"
     "  DIR/sandbox-api, which then delivers through it) and the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
-    "  [--market-login ACCOUNT:PASSWORD] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
-    "  are delivered, then exits (0, or 1 on time-out).\n"
+    "  [--market-login ACCOUNT] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
+    "  are delivered, then exits (0, or 1 on time-out). The marketplace password is read from standard input.\n"
     "\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "              [--buyer NICK | --order NUMBER]\n"
@@ -108,9 +113,10 @@ inline constexpr const char* kHelp =
     "       varnel [--run-dir DIR] --backup FOLDER\n"
     "  Copies the database into FOLDER's folder of the day and records the backup.\n"
     "\n"
-    "       varnel [--run-dir DIR] --set-open-api APP_KEY APP_SECRET SESSION\n"
-    "  Sets up delivery through the open platform: the app key into data/endpoints.ini, the secret and the\n"
-    "  seller's authorisation into the encrypted database (channel = open_api in data/settings.ini uses it).\n"
+    "       varnel [--run-dir DIR] --set-open-api APP_KEY\n"
+    "  Sets up delivery through the open platform: the app key into data/endpoints.ini, the app secret and the\n"
+    "  seller's authorisation (the session), read from standard input one a line, into the database, encrypted\n"
+    "  for this computer's user (channel = open_api in data/settings.ini uses it).\n"
     "\n"
     "       varnel --help | --version\n"
     "  This text, or the program's version.\n"

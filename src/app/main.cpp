@@ -19,6 +19,7 @@
 #include "app/program_arguments.h"
 #include "app/run_dir_lock.h"
 #include "app/sandbox_mode.h"
+#include "app/secret_input.h"
 #include "sandbox/market/market_sandbox.h"
 #include "text/utf8_path.h"
 #include "ui/dialogs.h"
@@ -56,7 +57,7 @@ std::optional<int> run_without_window(const varnel::app::CommandLine& cl, int ar
   const std::string run_dir = run_directory(cl);
   if (cl.export_sales) return varnel::app::run_sales_export(run_dir, *cl.export_sales, std::cout, std::cerr);
   if (cl.import) return varnel::app::run_headless_import(run_dir, *cl.import, std::cout, std::cerr);
-  if (cl.set_open_api) return varnel::app::run_set_open_api(run_dir, *cl.set_open_api, std::cout, std::cerr);
+  if (cl.set_open_api) return varnel::app::run_set_open_api(run_dir, *cl.set_open_api, std::cin, std::cout, std::cerr);
   return varnel::app::run_headless_backup(run_dir, *cl.backup_folder, varnel::text::local_now(), std::cout, std::cerr);
 }
 
@@ -136,6 +137,7 @@ int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) 
   varnel::app::Program program(run_dir, varnel::text::system_clock(), varnel::Timing{},
                                simulated_desktop ? *simulated_desktop : platform_desktop, dialogs);
   if (sandbox) program.context().market_login_hint = sandbox->market_login_hint();
+  if (lock.took_over()) program.context().log.log(varnel::app::kLockTakenOver);
   program.show_login();
   const std::unique_ptr<varnel::app::Autopilot> autopilot = start_autopilot(cl, program, sandbox.get());
   return app.exec();
@@ -152,6 +154,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "varnel: %s\n%s", error.c_str(), varnel::app::kUsage);
     return 2;
   }
+  for (const std::string& warning : cl->warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (const std::optional<int> status = run_without_window(*cl, argc, argv)) return *status;
-  return run_with_windows(*cl, argc, argv);
+  varnel::app::CommandLine windowed = *cl;
+  if (windowed.market_login && !windowed.market_password_given) {
+    const std::optional<std::string> password = varnel::app::read_secret_line(std::cin, "淘宝密码: ");
+    if (!password) {
+      std::fprintf(stderr, "varnel: --market-login ACCOUNT reads the password from standard input\n");
+      return 2;
+    }
+    windowed.market_login->password = *password;
+  }
+  return run_with_windows(windowed, argc, argv);
 }

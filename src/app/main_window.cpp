@@ -17,6 +17,7 @@
 #include "delivery/channel_choice.h"
 #include "delivery/delivery_settings.h"
 #include "market/endpoints.h"
+#include "records/open_api_setup.h"
 #include "records/pages/blacklist_page.h"
 #include "records/pages/card_keys_page.h"
 #include "records/pages/sales_page.h"
@@ -162,8 +163,12 @@ void MainWindow::start_alerts() {
       alerts::load_alert_settings(delivery::settings_file(text::utf8_path(context_.run_dir)));
   if (!loaded.error.empty()) context_.log.sink()(loaded.error);
   delivery_->engine().set_low_stock_threshold(loaded.settings.low_stock);
-  alerts_ = std::make_unique<alerts::AlertDispatcher>(
-      loaded.settings, store::read_setting(main_db_, alerts::kSmtpPasswordSetting).value_or(""), context_.log.sink());
+  const store::StoredSecret password = store::read_secret(main_db_, alerts::kSmtpPasswordSetting);
+  // A database brought from another computer or user: its secrets are to be given again, and the operator is told.
+  if (password.state == store::StoredSecret::State::foreign) context_.log.sink()(alerts::kSmtpPasswordFromElsewhere);
+  if (records::current_open_api_setup(text::utf8_path(context_.run_dir), main_db_).secrets_foreign)
+    context_.log.sink()(records::kOpenApiSecretsFromElsewhere);
+  alerts_ = std::make_unique<alerts::AlertDispatcher>(loaded.settings, password.value, context_.log.sink());
 }
 
 bool MainWindow::start() {

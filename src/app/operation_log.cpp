@@ -1,5 +1,7 @@
 #include "app/operation_log.h"
 
+#include "text/log_text.h"
+
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QThread>
@@ -7,7 +9,9 @@
 namespace varnel::app {
 
 std::string log_line(const text::LocalTime& at, const std::string& text) {
-  return text::log_timestamp(at) + kLogSeparator + text + "\r\n";
+  // Lines carry outside text (ids, nicks, titles, the platform's messages): a line break in it must not
+  // start a line of its own.
+  return text::log_timestamp(at) + kLogSeparator + text::log_escaped(text) + "\r\n";
 }
 
 OperationLog::OperationLog(text::Clock clock, QObject* parent) : QObject(parent), clock_(std::move(clock)) {

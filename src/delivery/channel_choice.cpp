@@ -43,8 +43,8 @@ bool save_channel_kind(const std::filesystem::path& settings_file, ChannelKind k
 }
 
 std::optional<OpenApiSecrets> read_open_api_secrets(store::DbConnection& db) {
-  OpenApiSecrets secrets{store::read_setting(db, kOpenApiSecretSetting).value_or(""),
-                         store::read_setting(db, kOpenApiSessionSetting).value_or("")};
+  OpenApiSecrets secrets{store::read_secret(db, kOpenApiSecretSetting).value,
+                         store::read_secret(db, kOpenApiSessionSetting).value};
   if (secrets.app_secret.empty() || secrets.session.empty()) return std::nullopt;
   return secrets;
 }

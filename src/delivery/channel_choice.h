@@ -4,7 +4,7 @@
 //   [marketplace]
 //   channel = web       (the seller's web pages, with the marketplace login; the default)
 //   channel = open_api  (the open platform, with the app key of data/endpoints.ini and the secret and the
-//                        seller's authorisation kept in the encrypted database)
+//                        seller's authorisation kept sealed in the database)
 //
 // Read at every start of delivery, so a choice made on the page or in the file counts at the next start.
 
@@ -36,7 +36,7 @@ LoadedChannelKind load_channel_kind(const std::filesystem::path& settings_file);
 [[nodiscard]] bool save_channel_kind(const std::filesystem::path& settings_file, ChannelKind kind);
 
 // What the open platform knows the program and the seller by, apart from the app key: kept only in the
-// encrypted database, never in a file or the log.
+// database, sealed for this computer's user (store/db_settings.h), never in a file or the log.
 struct OpenApiSecrets {
   std::string app_secret;
   std::string session;  // the seller's authorisation

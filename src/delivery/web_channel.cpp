@@ -21,9 +21,8 @@ std::string fetch_consign_page(const market::Endpoints& endpoints, const std::st
                                const CallLimits& limits) {
   // Fetching the page changes nothing on the marketplace, so exit may cut it short; the consignment itself
   // is never cut once sent.
-  market::HttpOptions fetch;
+  market::HttpOptions fetch = market::web_request_options(endpoints);
   fetch.cancel = &limits.exiting;
-  fetch.ca_file = endpoints.ca_file;
   return market::http_fetch(market::consign_page_address(trade_id, endpoints), fetch, limits.timing);
 }
 

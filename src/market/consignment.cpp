@@ -104,10 +104,9 @@ ConsignAnswer consign_dummy(std::string_view trade_id, std::string_view page, co
                             const Timing& timing) {
   // Nothing is posted for an order that is gone, nor when no answer could be judged.
   if (holds(page, "不存在该条订单").value_or(true) || !gb(kShippedMarker)) return ConsignAnswer::refused;
-  HttpOptions options;
+  HttpOptions options = web_request_options(endpoints);
   options.method = "POST";
   options.body = consign_form_body(cut_consign_fields(page));
-  options.ca_file = endpoints.ca_file;
   bool complete = false;
   options.complete = &complete;
   const std::string address = consign_page_address(trade_id, endpoints);

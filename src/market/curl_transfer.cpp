@@ -173,6 +173,9 @@ HopResult perform(const Hop& hop, const std::vector<std::string>& base_lines, co
   curl_easy_setopt(h, CURLOPT_SHARE, cookie_share());
   curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on, reads no file
   curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
+  // Redirects are judged by curl_transfer, never followed by curl; no other protocol may be spoken at all.
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
@@ -209,6 +212,26 @@ HopResult perform(const Hop& hop, const std::vector<std::string>& base_lines, co
 
 constexpr int kMaxRedirects = 20;
 
+// The address as it is requested: scheme, host and port, path. Anything else in the text (user names, a
+// second "@host") never reaches curl. Empty when the host or port is not usable.
+std::string request_url(std::string_view address) {
+  const int port = url_port(address);
+  const std::string host = url_host(address);
+  if (host.empty() || port <= 0 || port > 65535) return {};
+  return (url_is_secure(address) ? "https://" : "http://") + host + ":" + std::to_string(port) + url_path(address);
+}
+
+// The address a redirect is followed to, or empty when it may not be: only to a host of the caller's
+// list, over https or over http on this computer.
+std::string allowed_redirect(std::string_view target, const std::vector<std::string>& hosts) {
+  if (!url_is_web(target)) return {};
+  const std::string host = url_host(target);
+  if (!url_is_secure(target) && !is_loopback_host(host)) return {};
+  const std::string host_port = host + ":" + std::to_string(url_port(target));
+  if (std::find(hosts.begin(), hosts.end(), host_port) == hosts.end()) return {};
+  return request_url(target);
+}
+
 }  // namespace
 
 std::string curl_transfer(std::string_view address, const HttpOptions& options, const Timing& timing) {
@@ -216,12 +239,10 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
   // A control character in an address (a CR LF cut out of a hostile page) would end up in the header
   // lines; such an address is not requested at all.
   if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return {};
-  const int port = url_port(address);
-  const std::string host = url_host(address);
-  if (host.empty() || port <= 0 || port > 65535) return {};
-
   Hop hop;
-  hop.url = (url_is_secure(address) ? "https://" : "http://") + host + ":" + std::to_string(port) + url_path(address);
+  hop.url = request_url(address);
+  // Plain http never leaves this computer: what the marketplace is sent (a session, a password) needs TLS.
+  if (hop.url.empty() || (!url_is_secure(hop.url) && !is_loopback_host(url_host(hop.url)))) return {};
   hop.verb = options.method.value_or(std::string());
   hop.post = is_post(hop.verb);
   const std::vector<std::string> lines = header_lines(address, options.extra_headers.value_or(std::string()));
@@ -232,8 +253,9 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
   reply.headers = options.response_headers;
   reply.cancel = options.cancel;
   if (reply.headers) reply.headers->clear();
+  if (options.status) *options.status = 0;
   // Redirects are followed here rather than by curl, which would repeat the POST's Content-Type line
-  // on the GET that follows a 302.
+  // on the GET that follows a 302, and could not hold them to the caller's hosts.
   for (int redirects = 0;; ++redirects) {
     const auto time_left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -241,11 +263,15 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
     reply.body.clear();
     const HopResult result = perform(hop, lines, body, options, timing, time_left, reply);
     if (reply.over_cap || (reply.cancel && reply.cancel->load())) return {};
-    if (result.status < 300 || result.status > 399 || result.redirect.empty() || redirects == kMaxRedirects) {
+    const std::string next = result.status >= 300 && result.status <= 399 && redirects < kMaxRedirects
+                                 ? allowed_redirect(result.redirect, options.redirect_hosts)
+                                 : std::string();
+    if (next.empty()) {
       if (options.complete) *options.complete = result.complete;
+      if (options.status) *options.status = result.status;
       break;
     }
-    hop.url = result.redirect;
+    hop.url = next;
     // As browsers do: only 307 and 308 repeat the POST, every other redirect becomes a GET.
     if (result.status != 307 && result.status != 308) {
       hop.post = false;

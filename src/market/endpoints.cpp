@@ -1,5 +1,6 @@
 #include "market/endpoints.h"
 
+#include "market/url_text.h"
 #include "text/ini_file.h"
 
 #include <algorithm>
@@ -39,9 +40,10 @@ struct Key {
 
 using Keys = std::map<std::string, Key, std::less<>>;
 
+// The seller's session crosses the network only inside TLS: plain http is for this computer (the sandbox).
 bool valid_gateway(std::string_view v) {
-  return (v.starts_with("http://") || v.starts_with("https://")) && all_of(v, is_printable) &&
-         v.find(' ') == std::string_view::npos;
+  return (v.starts_with("https://") || (v.starts_with("http://") && is_loopback_host(url_host(v)))) &&
+         all_of(v, is_printable) && v.find(' ') == std::string_view::npos;
 }
 
 const Keys& marketplace_keys() {
@@ -79,6 +81,19 @@ void apply(const text::IniSection& values, const Keys& keys, Endpoints& endpoint
   }
 }
 
+// Plain http carries the login and the shop's pages in clear: only to hosts on this computer. The line
+// to mend is the host's, or the scheme's when the host is a default.
+void require_tls_off_loopback(const text::IniSection& values, const Endpoints& endpoints, int& bad_line) {
+  if (endpoints.scheme != "http") return;
+  for (const char* name : {"login_host", "trade_host", "logistics_host"}) {
+    const std::string& host = endpoints.*(marketplace_keys().at(name).field);
+    if (is_loopback_host(url_host(host))) continue;
+    const auto given = values.find(name);
+    const int line = given != values.end() ? given->second.line : values.at("scheme").line;
+    if (bad_line == 0 || line < bad_line) bad_line = line;
+  }
+}
+
 }  // namespace
 
 bool valid_app_key(std::string_view app_key) { return all_of(app_key, is_digit) && app_key.size() <= 20; }
@@ -91,6 +106,17 @@ std::string endpoint_address(const Endpoints& endpoints, std::string_view host, 
   return out;
 }
 
+HttpOptions web_request_options(const Endpoints& endpoints) {
+  HttpOptions options;
+  options.ca_file = endpoints.ca_file;
+  for (const std::string* host : {&endpoints.login_host, &endpoints.trade_host, &endpoints.logistics_host}) {
+    if (host->empty()) continue;
+    const std::string address = endpoint_address(endpoints, *host, "/");
+    options.redirect_hosts.push_back(url_host(address) + ":" + std::to_string(url_port(address)));
+  }
+  return options;
+}
+
 std::filesystem::path endpoints_file(const std::filesystem::path& run_dir) {
   return run_dir / "data" / "endpoints.ini";
 }
@@ -101,6 +127,7 @@ LoadedEndpoints load_endpoints(const std::filesystem::path& file, const LogSink&
   if (ini.usable()) {
     int bad_line = 0;
     apply(ini.section("marketplace"), marketplace_keys(), loaded.endpoints, bad_line);
+    require_tls_off_loopback(ini.section("marketplace"), loaded.endpoints, bad_line);
     apply(ini.section("open_api"), open_api_keys(), loaded.endpoints, bad_line);
     if (bad_line == 0) return loaded;
     ini.read = text::IniFile::Read::bad_line;

@@ -3,12 +3,13 @@
 // Built-in defaults, overridden by data/endpoints.ini of the run directory:
 //
 //   [marketplace]
-//   scheme = http                  (or https)
+//   scheme = https                 (or http, for hosts on this computer only: the sandbox)
 //   login_host = login.taobao.com  (host or host:port; likewise trade_host, logistics_host)
 //   seller_id = 12345678
 //   tb_token, tid, home_page, ca_file  (rarely needed)
 //   [open_api]
-//   gateway = https://eco.taobao.com/router/rest  (the open platform's, for the shop that delivers through it)
+//   gateway = https://eco.taobao.com/router/rest  (the open platform's, for the shop that delivers through it;
+//             http only to this computer)
 //   app_key = 12345678
 //
 // Lines starting with ";" or "#" are comments; other sections are ignored. A file that is there but cannot
@@ -20,11 +21,12 @@
 #include <string>
 #include <string_view>
 #include "base/log_sink.h"
+#include "market/http_engine.h"
 
 namespace varnel::market {
 
 struct Endpoints {
-  std::string scheme = "http";
+  std::string scheme = "https";
   std::string login_host = "login.taobao.com";
   std::string trade_host = "trade.taobao.com";
   std::string logistics_host = "wuliu.taobao.com";
@@ -44,6 +46,10 @@ struct Endpoints {
 
 // scheme "://" host path
 std::string endpoint_address(const Endpoints& endpoints, std::string_view host, std::string_view path);
+
+// What every request to the marketplace's web pages starts from: its certificate authorities, and redirects
+// followed only among its own three hosts.
+HttpOptions web_request_options(const Endpoints& endpoints);
 
 std::filesystem::path endpoints_file(const std::filesystem::path& run_dir);
 

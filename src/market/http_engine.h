@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnel::market {
 
@@ -30,6 +31,12 @@ struct HttpOptions {
   std::optional<std::string> body;
   // When set, receives the raw header lines of the final reply.
   std::string* response_headers = nullptr;
+  // The hosts ("host:port", as url_host and url_port give them) that a redirect may lead to, over https, or
+  // over http on this computer only. A redirect anywhere else (another host or scheme, http across the
+  // network), or any redirect when the list is empty, is not followed: its own reply is the answer.
+  std::vector<std::string> redirect_hosts;
+  // When set, receives the HTTP status of the final reply; 0 when none came.
+  long* status = nullptr;
   // A PEM file of certificate authorities trusted for https instead of the system's.
   std::string ca_file;
   // When set and it turns true, the request ends at once with empty bytes (exit). Only requests whose
@@ -41,9 +48,9 @@ struct HttpOptions {
   bool* complete = nullptr;
 };
 
-// Empty bytes when the request cannot be made (bad address, refused, unknown host, no answer in time,
-// reply over kMaxReplyBytes); the bytes read so far when the connection breaks mid-body. The HTTP
-// status is not looked at: an error page comes back like any other page.
+// Only http and https are ever spoken. Empty bytes when the request cannot be made (bad address, refused,
+// unknown host, no answer in time, reply over kMaxReplyBytes); the bytes read so far when the connection breaks
+// mid-body. The HTTP status is not looked at: an error page comes back like any other page.
 std::string http_request(std::string_view address, const HttpOptions& options, const Timing& timing);
 
 // The same with every option supplied: those left out arrive as empty text.

@@ -48,11 +48,10 @@ bool login_page_accepted(std::string_view page) {
 
 LoginAnswer market_login(std::string_view account, std::string_view password, const Endpoints& endpoints,
                          const Timing& timing) {
-  HttpOptions options;
+  HttpOptions options = web_request_options(endpoints);
   options.method = "POST";
   options.body = login_form_body(account, password, endpoints);
   if (!options.body) return LoginAnswer::unsendable;
-  options.ca_file = endpoints.ca_file;
   bool complete = false;
   options.complete = &complete;
   const std::string page =
@@ -62,9 +61,8 @@ LoginAnswer market_login(std::string_view account, std::string_view password, co
 }
 
 void market_logout(const Endpoints& endpoints, const Timing& timing) {
-  HttpOptions options;
-  options.ca_file = endpoints.ca_file;
-  http_request(endpoint_address(endpoints, endpoints.login_host, "/member/logout.jhtml?f=top"), options, timing);
+  http_request(endpoint_address(endpoints, endpoints.login_host, "/member/logout.jhtml?f=top"),
+               web_request_options(endpoints), timing);
 }
 
 }  // namespace varnel::market

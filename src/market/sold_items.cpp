@@ -90,11 +90,10 @@ std::string sold_items_query_body(std::string_view seller_id) {
 }
 
 std::string query_sold_items(const Endpoints& endpoints, const Timing& timing, const std::atomic<bool>* cancel) {
-  HttpOptions options;
+  HttpOptions options = web_request_options(endpoints);
   options.cancel = cancel;
   options.method = "POST";
   options.body = sold_items_query_body(endpoints.seller_id);
-  options.ca_file = endpoints.ca_file;
   std::string reply = http_fetch(
       endpoint_address(endpoints, endpoints.trade_host, "/trade/itemlist/list_sold_items.htm"), options, timing);
   reply.resize(text::until_nul(reply).size());

@@ -33,6 +33,21 @@ std::string_view host_part(std::string_view address) {
 
 bool url_is_secure(std::string_view address) { return starts_with_nocase(address, "https://"); }
 
+bool url_is_web(std::string_view address) { return prefix_length(address) > 0; }
+
+bool is_loopback_host(std::string_view host) {
+  if (host == "localhost") return true;
+  if (!host.starts_with("127.")) return false;
+  int dots = 0;
+  for (char c : host) {
+    if (c == '.')
+      ++dots;
+    else if (!std::isdigit(static_cast<unsigned char>(c)))
+      return false;
+  }
+  return dots == 3 && !host.ends_with('.') && host.find("..") == std::string_view::npos;
+}
+
 std::string url_host(std::string_view address) {
   std::string_view host = host_part(address);
   std::string out(host.substr(0, host.find(':')));

@@ -13,6 +13,10 @@ namespace varnel::market {
 
 // True when the address starts with "https://" (any case).
 bool url_is_secure(std::string_view address);
+// True when the address starts with "http://" or "https://" (any case).
+bool url_is_web(std::string_view address);
+// True for a host (as url_host gives it) that names this computer: localhost or 127.x.x.x.
+bool is_loopback_host(std::string_view host);
 // The host without port, lower-cased. The "http://" or "https://" prefix is optional.
 std::string url_host(std::string_view address);
 // The port after the host's ":", or 80 (443 for https) when there is none. Text after the digits is

@@ -37,8 +37,8 @@ std::string save_open_api_setup(const std::filesystem::path& run_dir, store::DbC
   const bool had_file = text::read_file_whole(file, old_text);
   loaded.endpoints.open_api_app_key = setup.app_key;
   if (!db.begin_transaction()) return "无法保存到数据库,开放平台设置未改变!";
-  bool stored = (!setup.app_secret || store::write_setting(db, delivery::kOpenApiSecretSetting, *setup.app_secret)) &&
-                (!setup.session || store::write_setting(db, delivery::kOpenApiSessionSetting, *setup.session));
+  bool stored = (!setup.app_secret || store::write_secret(db, delivery::kOpenApiSecretSetting, *setup.app_secret)) &&
+                (!setup.session || store::write_secret(db, delivery::kOpenApiSessionSetting, *setup.session));
   if (!stored) {
     db.rollback_transaction();
     return "无法保存到数据库,开放平台设置未改变!";
@@ -51,16 +51,19 @@ std::string save_open_api_setup(const std::filesystem::path& run_dir, store::DbC
   db.rollback_transaction();
   // The file went first: it goes back to what it was.
   std::error_code removal;
-  const bool put_back = had_file ? text::write_file_whole(file, old_text) : !std::filesystem::remove(file, removal) || !removal;
+  if (!had_file) std::filesystem::remove(file, removal);
+  const bool put_back = had_file ? text::write_file_whole(file, old_text) : !removal;
   if (!put_back) return "无法保存到数据库,也无法恢复data/endpoints.ini,请检查开放平台设置!";
   return "无法保存到数据库,开放平台设置未改变!";
 }
 
 OpenApiSetupShown current_open_api_setup(const std::filesystem::path& run_dir, store::DbConnection& db) {
   const market::LoadedEndpoints loaded = market::load_endpoints(market::endpoints_file(run_dir), {});
-  return {loaded.endpoints.open_api_app_key,
-          !store::read_setting(db, delivery::kOpenApiSecretSetting).value_or("").empty(),
-          !store::read_setting(db, delivery::kOpenApiSessionSetting).value_or("").empty(), loaded.error};
+  const store::StoredSecret secret = store::read_secret(db, delivery::kOpenApiSecretSetting);
+  const store::StoredSecret session = store::read_secret(db, delivery::kOpenApiSessionSetting);
+  const auto foreign = [](const store::StoredSecret& s) { return s.state == store::StoredSecret::State::foreign; };
+  return {loaded.endpoints.open_api_app_key, secret.readable(), session.readable(), foreign(secret) || foreign(session),
+          loaded.error};
 }
 
 }  // namespace varnel::records

@@ -1,7 +1,7 @@
 #pragma once
 // What the shop sets up to deliver through the open platform: the app key (data/endpoints.ini, [open_api]),
-// the app secret and the seller's authorisation (the encrypted database only). Shared by the system page and
-// `varnel --set-open-api`.
+// the app secret and the seller's authorisation (the database only, sealed for this computer's user). Shared by the
+// system page and `varnel --set-open-api`.
 
 #include <filesystem>
 #include <optional>
@@ -28,10 +28,13 @@ struct OpenApiSetupShown {
   std::string app_key;
   bool secret_stored = false;
   bool session_stored = false;
-  std::string error;  // the endpoints file cannot be used
+  bool secrets_foreign = false;  // stored on another computer or by another user: to be given again
+  std::string error;             // the endpoints file cannot be used
 };
 OpenApiSetupShown current_open_api_setup(const std::filesystem::path& run_dir, store::DbConnection& db);
 
 inline constexpr const char* kOpenApiSaved = "开放平台设置已保存";
+inline constexpr const char* kOpenApiSecretsFromElsewhere =
+    "开放平台的App Secret和授权码是在另一台电脑或另一个用户下保存的,在此无法读取,请在系统管理的开放平台中重新输入!";
 
 }  // namespace varnel::records

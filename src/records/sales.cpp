@@ -47,7 +47,15 @@ std::string written_date(const std::string& iso) {
   return text::date_text({date.year(), date.month(), date.day()});
 }
 
-void write_field(std::string& line, const std::string& field) {
+// A cell a spreadsheet would read as a formula (a buyer chooses the nick) starts with ' instead, the usual
+// mark of text there.
+std::string inert_cell(const std::string& field) {
+  if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) return field;
+  return "'" + field;
+}
+
+void write_field(std::string& line, const std::string& raw) {
+  const std::string field = inert_cell(raw);
   if (field.find_first_of(",\"\r\n") == std::string::npos) {
     line += field;
     return;

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "store/db_bind.h"
+#include "store/db_settings.h"
 #include "store/schema.h"
 
 namespace varnel::store {
@@ -62,7 +63,16 @@ bool DbConnection::open_with_mode(const std::string& path, const std::string& pa
   sqlite3_busy_timeout(db_, 10000);
   // The key must be set before the first read; reading the schema proves that the key fits. Until the file
   // has shown the program's tables only reads run: an empty or foreign file must never become a database.
-  bool ok = sqlite3_key(db_, password.data(), static_cast<int>(password.size())) == SQLITE_OK &&
+  //
+  // Every database of this program is in SQLCipher 3's format, whichever SQLCipher reads it: SQLCipher 4 opens
+  // every file written before it and writes new ones and backups so that an older copy of the program (SQLCipher
+  // 3, which ignores these pragmas) still opens them. The default covers files attached without a key (backups).
+  // SQLCipher 4 would also write its own lines to standard error for a file that is not ours; the program says
+  // what went wrong itself, and the headless commands' standard error is their answer.
+  bool ok = sqlite3_exec(db_, "PRAGMA cipher_log_level = NONE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db_, "PRAGMA cipher_default_compatibility = 3", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_key(db_, password.data(), static_cast<int>(password.size())) == SQLITE_OK &&
+            sqlite3_exec(db_, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr) == SQLITE_OK &&
             sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
             (!existing || (file_is_whole_pages(db_) && has_program_tables(*this)));
   // A file that opened for reading only (its permissions, a read-only disk) would take the first delivery
@@ -77,6 +87,9 @@ bool DbConnection::open_with_mode(const std::string& path, const std::string& pa
   }
   // A file from before the delivery journal or the settings table (an old backup) gets them on its first opening.
   if (ok && mode == Mode::existing) ok = ensure_delivery_journal(*this) && ensure_settings_table(*this);
+  // Secrets an earlier version stored plain are sealed for this user. When that cannot be done now (no key
+  // folder) they stay readable as they are and a later opening tries again.
+  if (ok && mode == Mode::existing) static_cast<void>(seal_plain_secrets(*this));
   if (!ok) {
     remember_error();
     sqlite3_close(db_);

@@ -6,7 +6,8 @@ namespace varnel::store {
 
 class DbConnection;
 
-// The fixed key of data/data.mdb.
+// The fixed key of data/data.mdb. It keeps casual readers out and is no secret (the README prints it); the
+// shop's secrets are sealed apart (db_settings.h).
 inline constexpr const char* kDatabasePassword = "mesqubrant5820471";
 // The shipped operator account; the login window names its password.
 inline constexpr const char* kDefaultAccount = "admin";
@@ -26,7 +27,7 @@ inline constexpr const char* kDatabasePath = "/data/data.mdb";
 // failed tries in a row of a message owed.
 [[nodiscard]] bool ensure_delivery_journal(DbConnection& db);
 // Adds the settings table (设置表: 名称, 值) to a database that lacks it (copies from before it); true when
-// it is there afterwards. It holds the operator's secrets (the SMTP password), which never stand in a plain file.
+// it is there afterwards. It holds the shop's secrets, sealed (db_settings.h), which never stand in a plain file.
 [[nodiscard]] bool ensure_settings_table(DbConnection& db);
 // Creates the five tables and their indexes in an empty database.
 [[nodiscard]] bool create_schema(DbConnection& db);

@@ -44,14 +44,16 @@ TEST(AlertMail, AnAlertArrivesWithItsUtf8SubjectAndBody) {
   EXPECT_NE(head.find("mail from: shop@example.com\nrcpt to: a@example.com,b@example.com\n"), std::string::npos)
       << head;
   EXPECT_NE(head.find("\nfrom: shop@example.com\nto: a@example.com, b@example.com\n"), std::string::npos) << head;
-  // The subject is cut to 60 characters, its line break made a blank.
-  EXPECT_NE(head.find("\nsubject: Varnel提醒: 卡密库存不足--\"月卡\"剩余3个  Subject: x\\ "
-                      "请尽快补充卡密,否则买家付款后将无法自动…\n"),
+  // The subject is cut to 60 characters; the line break is shown escaped, there and in the body.
+  EXPECT_NE(head.find("\nsubject: Varnel提醒: 卡密库存不足--\"月卡\"剩余3个\\r\\nSubject: x\\ "
+                      "请尽快补充卡密,否则买家付款后将无法…\n"),
             std::string::npos)
       << head;
   EXPECT_EQ(head.find("\ndate: \n"), std::string::npos) << head;
   EXPECT_EQ(head.find("\nmessage-id: \n"), std::string::npos) << head;
-  EXPECT_EQ(body, text + "\r\n\r\n事件: low_stock\r\n店铺: 测试店铺\r\n时间: 2026-12-13T09:05:07+08:00\r\n");
+  EXPECT_EQ(body,
+            "卡密库存不足--\"月卡\"剩余3个\\r\\nSubject: x\\ 请尽快补充卡密,否则买家付款后将无法自动发货,订单会积压"
+            "\r\n\r\n事件: low_stock\r\n店铺: 测试店铺\r\n时间: 2026-12-13T09:05:07+08:00\r\n");
   EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 

@@ -70,6 +70,20 @@ TEST(AlertWebhook, EachAlertIsOnePostOfItsBodyInTheFormatInForce) {
   EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 
+TEST(AlertWebhook, ControlCharactersOfTheLineAreShownEscaped) {
+  RawServer server(answering({}));
+  varnel::testing::SharedLog log;
+  AlertDispatcher dispatcher(webhook_to(server.address("/hook"), alerts::WebhookFormat::dingtalk), "", log.sink(),
+                             kQuickRetries);
+  Alert forged = alert("商品:月卡\n伪造的一行\x01");
+  forged.shop = "店\r铺";
+  dispatcher.post(forged);
+  ASSERT_TRUE(varnel::testing::eventually([&] { return server.requests().size() == 1; }));
+  Alert shown = alert("商品:月卡\\n伪造的一行\\x01");
+  shown.shop = "店\\r铺";
+  EXPECT_EQ(bodies(server), std::vector<std::string>{alerts::webhook_body(alerts::WebhookFormat::dingtalk, shown)});
+}
+
 TEST(AlertWebhook, AFailedTryIsRetriedQuietlyUntilTheReceiverTakesIt) {
   RawServer server(answering({500, 500}));
   varnel::testing::SharedLog log;

@@ -122,3 +122,35 @@ TEST(CommandLine, RefusesImportOptionsThatDoNotFit) {
     EXPECT_FALSE(error.empty());
   }
 }
+
+// Secrets come on standard input; the argument forms of old still work, with a warning each.
+TEST(CommandLine, SecretsInTheArgumentsAreTheOldFormAndWarned) {
+  struct Case {
+    std::vector<std::string> args;
+    bool secrets_in_args;
+  };
+  const Case cases[] = {
+      {{"--set-open-api", "23000001"}, false},
+      {{"--set-open-api", "23000001", "--run-dir", "/tmp/x"}, false},
+      {{"--set-open-api", "23000001", "secret", "session"}, true},
+      {{"--sandbox-im", "--autopilot", "1", "--market-login", "seller"}, false},
+      {{"--sandbox-im", "--autopilot", "1", "--market-login", "seller:p:w"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::string error;
+    const auto cl = parse_command_line(c.args, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->warnings.size(), c.secrets_in_args ? 1u : 0u);
+    if (cl->set_open_api) {
+      EXPECT_EQ(cl->set_open_api->app_key, "23000001");
+      EXPECT_EQ(cl->set_open_api->secrets_given, c.secrets_in_args);
+      EXPECT_EQ(cl->set_open_api->session, c.secrets_in_args ? "session" : "");
+    } else {
+      ASSERT_TRUE(cl->market_login);
+      EXPECT_EQ(cl->market_login->name, "seller");
+      EXPECT_EQ(cl->market_password_given, c.secrets_in_args);
+      EXPECT_EQ(cl->market_login->password, c.secrets_in_args ? "p:w" : "");
+    }
+  }
+}

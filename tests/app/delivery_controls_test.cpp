@@ -16,7 +16,8 @@ class DeliveryControlsTest : public varnel::testing::ProgramTest {
  protected:
   void SetUp() override {
     std::ofstream(run_dir_.file("data/endpoints.ini"))
-        << "[marketplace]\nlogin_host = 127.0.0.1:1\ntrade_host = 127.0.0.1:1\nlogistics_host = 127.0.0.1:1\n";
+        << "[marketplace]\nscheme = http\nlogin_host = 127.0.0.1:1\ntrade_host = 127.0.0.1:1\nlogistics_host = "
+           "127.0.0.1:1\n";
     ASSERT_TRUE(im_.start(error_)) << error_;
     program_ = std::make_unique<app::Program>(run_dir_.str(), clock_.clock(), Timing{}, *im_.desktop(), boxes_);
     program_->show_login();

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +168,27 @@ TEST_F(HeadlessImport, TakesOverTheLockOfAProgramThatDied) {
   const Outcome r = import("a@1\r\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(accounts(), Texts{"a"});
+}
+
+// A lock file that names no live process of this program: a crash while it was written, a pid that is gone,
+// or one that another program has now.
+TEST_F(HeadlessImport, TakesOverALockFileThatNamesNoLiveProgram) {
+  QProcess gone;
+  gone.start("true", {});
+  ASSERT_TRUE(gone.waitForStarted());
+  const std::string dead_pid = std::to_string(gone.processId());
+  ASSERT_TRUE(gone.waitForFinished());
+  const std::string other_program = std::to_string(getppid());
+  const std::string left_behind[] = {"", "garbled\n", "\x01\x02", dead_pid + "\nvarnel\n\n",
+                                     other_program + "\nvarnel\n\n"};
+  for (const std::string& content : left_behind) {
+    SCOPED_TRACE(content);
+    std::ofstream(lock_file(), std::ios::binary) << content;
+    const Outcome r = import("a@1\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(app::kLockTakenOver), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(lock_file()));
+  }
 }
 
 TEST(RunDirLock, OneHolderAtATime) {

@@ -25,10 +25,12 @@ std::string file_text(const std::filesystem::path& file) {
 
 class HeadlessOpenApi : public ::testing::Test {
  protected:
+  QStringList args(const std::string& app_key) const {
+    return {"--run-dir", QString::fromStdString(dir.str()), "--set-open-api", QString::fromStdString(app_key)};
+  }
+  // The secrets on standard input, one a line.
   ProgramRun set(const std::string& app_key, const std::string& secret, const std::string& session) {
-    return run_program({"--run-dir", QString::fromStdString(dir.str()), "--set-open-api",
-                        QString::fromStdString(app_key), QString::fromStdString(secret),
-                        QString::fromStdString(session)});
+    return run_program(args(app_key), secret + "\n" + session + "\n");
   }
   std::optional<delivery::OpenApiSecrets> stored() {
     store::DbConnection db;
@@ -56,6 +58,44 @@ TEST_F(HeadlessOpenApi, StoresTheKeyInTheFileAndTheSecretsOnlyInTheDatabase) {
   ASSERT_TRUE(secrets);
   EXPECT_EQ(secrets->app_secret, "s3cr3t-value");
   EXPECT_EQ(secrets->session, "6100a-session");
+}
+
+// While the command runs, every user of the computer sees its arguments (ps, /proc): no secret is among them.
+TEST_F(HeadlessOpenApi, TheArgumentsNeverShowTheSecrets) {
+  QProcess program;
+  program.start(VARNEL_PROGRAM, args("23000001"));
+  ASSERT_TRUE(program.waitForStarted());
+  std::string cmdline;
+  text::read_file_whole("/proc/" + std::to_string(program.processId()) + "/cmdline", cmdline);
+  EXPECT_NE(cmdline.find("23000001"), std::string::npos);
+  program.write("s3cr3t-value\r\n6100a-session\n");
+  program.closeWriteChannel();
+  ASSERT_TRUE(program.waitForFinished(60000));  // a hang guard
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_EQ(cmdline.find("s3cr3t"), std::string::npos);
+  EXPECT_EQ(cmdline.find("6100a"), std::string::npos);
+  const auto secrets = stored();
+  ASSERT_TRUE(secrets);
+  EXPECT_EQ(secrets->app_secret, "s3cr3t-value");
+  EXPECT_EQ(secrets->session, "6100a-session");
+}
+
+TEST_F(HeadlessOpenApi, TheOldArgumentsStillWorkForOneReleaseWithAWarning) {
+  const ProgramRun run = run_program(args("23000001") + QStringList{"s3cr3t-value", "6100a-session"});
+  ASSERT_EQ(run.status, 0) << run.error;
+  EXPECT_NE(
+      run.error.find("varnel: warning: --set-open-api APP_KEY APP_SECRET SESSION puts a secret into the arguments"),
+      std::string::npos)
+      << run.error;
+  ASSERT_TRUE(stored());
+  EXPECT_EQ(stored()->session, "6100a-session");
+}
+
+TEST_F(HeadlessOpenApi, InputWithoutBothSecretsChangesNothing) {
+  const ProgramRun run = run_program(args("23000001"), "only-the-secret\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.error, "请在标准输入中给出App Secret和授权码,每行一个!\n");
+  EXPECT_FALSE(stored());
 }
 
 TEST_F(HeadlessOpenApi, WhatCannotBeStoredChangesNothing) {

@@ -37,7 +37,8 @@ class MarketAreaTest : public varnel::testing::ProgramTest {
 
   std::string endpoints_file() const {
     const std::string host = "127.0.0.1:" + std::to_string(server_.port());
-    return "[marketplace]\nlogin_host = " + host + "\ntrade_host = " + host + "\nlogistics_host = " + host + "\n";
+    return "[marketplace]\nscheme = http\nlogin_host = " + host + "\ntrade_host = " + host +
+           "\nlogistics_host = " + host + "\n";
   }
   void open_main_window(const std::string& endpoints) {
     std::ofstream(run_dir_.file("data/endpoints.ini"), std::ios::binary) << endpoints;
@@ -115,7 +116,7 @@ TEST_F(MarketAreaTest, StartDoesNothingWhileTheLogoutIsUnderWay) {
 // line that is wrong, and no request goes anywhere.
 TEST_F(MarketAreaTest, AMistypedEndpointsFileRefusesTheLogin) {
   open_main_window(endpoints_file() + "trade_host = 127.0.0.1 " + std::to_string(server_.port()) + "\n");
-  const std::string error = "市场地址配置 data/endpoints.ini 第5行有误,请改正后重新启动!";
+  const std::string error = "市场地址配置 data/endpoints.ini 第6行有误,请改正后重新启动!";
   EXPECT_NE(program_->context().log.text().find(error), std::string::npos);
 
   bool window_opened = false;

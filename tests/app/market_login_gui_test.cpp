@@ -24,6 +24,7 @@ using testing::when_modal_window;
 struct MarketLoginGui : ::testing::Test {
   MarketLoginGui() : shop({"瓦尼尔 ", "密码 pw", "20240305"}) {
     endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = shop.host();
+    endpoints.scheme = "http";
     endpoints.seller_id = shop.seller_id();
     timing.login_wait_ms = 30;
     timing.http_timeout_ms = 2000;

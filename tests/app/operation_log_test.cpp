@@ -20,6 +20,21 @@ TEST(OperationLog, LineFormat) {
   EXPECT_EQ(app::log_line({2012, 3, 4, 0, 0, 0}, "x"), "2012年3月4日   ：   x\r\n");
 }
 
+// A tid, a sub-code or a title with a line break in it cannot write a line of its own.
+TEST(OperationLog, ControlCharactersOfOutsideTextAreShownEscaped) {
+  using namespace std::string_literals;
+  varnel::testing::ManualClock clock({2024, 1, 2, 3, 4, 5});
+  app::OperationLog log(clock.clock());
+  std::string mirrored;
+  log.set_mirror([&](const std::string& line) { mirrored += line; });
+  log.log("开放平台--订单:1\r\n2024年1月2日3时4分5秒   ：   发送卡密--1--成功\x00\t\x1b\x7f C:\\data\\卡.txt"s);
+  const std::string expected =
+      "2024年1月2日3时4分5秒   ：   开放平台--订单:1\\r\\n2024年1月2日3时4分5秒   ：   发送卡密--1--成功"
+      "\\x00\\t\\x1B\\x7F C:\\data\\卡.txt";
+  EXPECT_EQ(log.text(), expected + "\r\n");
+  EXPECT_EQ(mirrored, expected);
+}
+
 TEST(OperationLog, WorkerLinesArriveWholeAndTheBoxShowsTheNewest) {
   varnel::testing::ManualClock clock({2024, 1, 2, 3, 4, 5});
   app::OperationLog log(clock.clock());

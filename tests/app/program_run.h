@@ -16,10 +16,13 @@ struct ProgramRun {
   std::string error;
 };
 
-inline ProgramRun run_program(const QStringList& args) {
+// `input` is the program's standard input, closed after it.
+inline ProgramRun run_program(const QStringList& args, const std::string& input = {}) {
   QProcess program;
   program.start(VARNEL_PROGRAM, args);
   EXPECT_TRUE(program.waitForStarted());
+  program.write(input.data(), static_cast<qint64>(input.size()));
+  program.closeWriteChannel();
   // A hang guard, not a timing check.
   if (!program.waitForFinished(60000)) program.kill();
   return {program.exitCode(), program.readAllStandardOutput().toStdString(),

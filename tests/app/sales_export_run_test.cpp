@@ -90,6 +90,27 @@ TEST_F(SalesExportRun, WritesTheSearchedSales) {
   }
 }
 
+// A buyer chooses the nick, and the operator opens the file in a spreadsheet: nothing there may be a formula.
+TEST_F(SalesExportRun, CellsThatASpreadsheetWouldRunAreText) {
+  varnel::store::DbConnection db;
+  ASSERT_TRUE(db.open(dir.database(), varnel::store::kDatabasePassword));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO 卡密表 (帐号, 密码, 商品名ID, 是否已使用) VALUES "
+                 "('@SUM(1)', 'p', 1, '是'), ('-2+3', 'p', 1, '是'), ('\r=1', 'p', 1, '是')"));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO 出售记录表 (买家旺旺, 订单编号, 状态, 商品名ID, 发货日期, 发货时间, 卡密ID) VALUES "
+                 "('=HYPERLINK(\"http://x\",\"y\")', '2001', '等待买家收货', 1, '2026-12-02', '1时1分1秒', 2), "
+                 "('+1+cmd|'' /C calc''!A0', '=2002', '等待买家收货', 1, '2026-12-02', '1时1分1秒', 3), "
+                 "('\t甲', '2003', '等待买家收货', 1, '2026-12-02', '1时1分1秒', 4)"));
+  const ProgramRun run = run_program(args({"--from", "2026-12-02", "--to", "2026-12-02"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(file_text(out_file), std::string(kHeader) +
+                                     "2001,月卡,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",2026-12-02,01:01:01,"
+                                     "等待买家收货,'@SUM(1)\r\n"
+                                     "'=2002,月卡,'+1+cmd|' /C calc'!A0,2026-12-02,01:01:01,等待买家收货,'-2+3\r\n"
+                                     "2003,月卡,'\t甲,2026-12-02,01:01:01,等待买家收货,\"'\r=1\"\r\n");
+}
+
 TEST_F(SalesExportRun, FailuresEndWithStatusOne) {
   ProgramRun run = run_program(
       {"--run-dir", QString::fromStdString(dir.file("nowhere")), "--export-sales", QString::fromStdString(out_file)});

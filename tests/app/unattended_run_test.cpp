@@ -64,8 +64,10 @@ TEST(UnattendedRun, ADatabaseThatDoesNotOpenEndsTheAutopilotWithStatusOne) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     program.start(VARNEL_PROGRAM, {"--sandbox-im", "--run-dir", QString::fromStdString(dir.str()), "--autopilot", "1",
-                                   "--market-login", "seller:pw", "--autopilot-timeout", "40"});
+                                   "--market-login", "seller", "--autopilot-timeout", "40"});
     ASSERT_TRUE(program.waitForStarted()) << broken.name;
+    program.write("pw\n");  // the marketplace password, never in the arguments
+    program.closeWriteChannel();
     // A hang guard, not a timing check: a box left waiting would never end the process.
     const bool ended = program.waitForFinished(30000);
     if (!ended) program.kill();

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     endpoints.open_api_app_key = argv[4];
   } else {
     endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = argv[2];
+    endpoints.scheme = "http";
     endpoints.seller_id = argv[3];
     if (market::market_login(argv[4], argv[5], endpoints, timing) != market::LoginAnswer::accepted) return 3;
   }

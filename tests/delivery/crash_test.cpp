@@ -159,8 +159,8 @@ class DeliveryCrash : public ::testing::TestWithParam<Channel> {
     ASSERT_TRUE(platform.running());
     store::DbConnection db;
     ASSERT_TRUE(db.open(dir.database(), store::kDatabasePassword));
-    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSecretSetting, platform.config().secret));
-    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSessionSetting, platform.config().session));
+    ASSERT_TRUE(store::write_secret(db, delivery::kOpenApiSecretSetting, platform.config().secret));
+    ASSERT_TRUE(store::write_secret(db, delivery::kOpenApiSessionSetting, platform.config().session));
     ASSERT_TRUE(db.execute("INSERT INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(kItem)}));
     const long long item = db.last_insert_id();
     ASSERT_TRUE(db.begin_transaction());

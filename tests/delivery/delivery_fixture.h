@@ -57,6 +57,7 @@ class DeliveryTest : public ::testing::Test {
     timing.chat_open_wait_ms = 0;  // the hook waits until the client has answered each post instead
     timing.http_timeout_ms = 5000;
     endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = shop.host();
+    endpoints.scheme = "http";
     endpoints.seller_id = shop.seller_id();
     state.set_message_template(kTemplate);
     ws.set_hook([this](const WsCall& call) {

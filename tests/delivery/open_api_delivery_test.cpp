@@ -34,8 +34,8 @@ class OpenApiDeliveryTest : public DeliveryTest {
   }
 
   void set_secrets(const std::string& secret) {
-    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSecretSetting, secret));
-    ASSERT_TRUE(store::write_setting(db, delivery::kOpenApiSessionSetting, platform->config().session));
+    ASSERT_TRUE(store::write_secret(db, delivery::kOpenApiSecretSetting, secret));
+    ASSERT_TRUE(store::write_secret(db, delivery::kOpenApiSessionSetting, platform->config().session));
   }
   // A start as the button makes it, without the marketplace's web login; the first passes run to their end.
   ToggleResult start() {

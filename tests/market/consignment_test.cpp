@@ -40,7 +40,7 @@ std::string consign_page(const std::string& country_close = "\"/>") {
 TEST(Consignment, PageAddressUsesTheLogisticsHost) {
   Endpoints e;
   e.logistics_host = "wuliu.example:81";
-  EXPECT_EQ(consign_page_address("123", e), "http://wuliu.example:81/user/consign.htm?trade_id=123");
+  EXPECT_EQ(consign_page_address("123", e), "https://wuliu.example:81/user/consign.htm?trade_id=123");
 }
 
 TEST(Consignment, CutsTheSixteenValues) {

@@ -46,6 +46,15 @@ TEST_F(EndpointsFile, ValuesOverrideTheDefaults) {
   EXPECT_EQ(endpoint_address(e, e.login_host, "/member/login.jhtml"), "https://127.0.0.1:4711/member/login.jhtml");
 }
 
+TEST_F(EndpointsFile, PlainHttpStaysOnThisComputer) {
+  const LoadedEndpoints loaded = load(
+      "[marketplace]\nscheme = http\nlogin_host = 127.0.0.1:4711\ntrade_host = localhost\nlogistics_host = 127.0.0.2\n"
+      "[open_api]\ngateway = http://127.0.0.1:4712/router/rest\n");
+  EXPECT_TRUE(loaded.error.empty()) << loaded.error;
+  EXPECT_EQ(loaded.endpoints.trade_host, "localhost");
+  EXPECT_EQ(Endpoints{}.scheme, "https");
+}
+
 // A mistyped file must never send the login to the real marketplace: it is an error that names its line,
 // and the endpoints it gives lead nowhere.
 TEST_F(EndpointsFile, AFileThatCannotBeReadWholeIsAnError) {
@@ -76,6 +85,12 @@ TEST_F(EndpointsFile, AFileThatCannotBeReadWholeIsAnError) {
       {"an unclosed section", "[marketplace\nseller_id = 1\n", 1},
       {"a gateway that is no web address", section + "[open_api]\ngateway = eco.taobao.com/router/rest\n", 3},
       {"an app key with a letter", "[open_api]\napp_key = 1234x\n" + section + "seller_id = 1x\n", 2},
+      // The session and the password cross the network only inside TLS.
+      {"plain http to a host off this computer",
+       section + "scheme = http\nlogin_host = 127.0.0.1:5000\ntrade_host = 192.0.2.10\nlogistics_host = localhost:81\n",
+       4},
+      {"plain http to the built-in hosts", section + "; sandbox\nscheme = http\n", 3},
+      {"a plain-http gateway off this computer", "[open_api]\ngateway = http://192.0.2.10/router/rest\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

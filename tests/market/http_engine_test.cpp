@@ -93,6 +93,7 @@ TEST(HttpEngine, RedirectIsFollowedAndOnlyTheLastBodyReturned) {
   std::string headers;
   HttpOptions o = post("k=v");
   o.response_headers = &headers;
+  o.redirect_hosts = {"127.0.0.1:" + std::to_string(server.port())};
   EXPECT_EQ(http_request(server.address("/here"), o, testing::fast_timing()), "arrived");
   ASSERT_EQ(server.requests().size(), 2u);
   const std::string followed = server.requests()[1];
@@ -108,10 +109,55 @@ TEST(HttpEngine, TemporaryRedirectRepeatsThePost) {
     if (index == 0) return RawServer::Answer{RawServer::reply("", "307 Temporary Redirect", "Location: /again\r\n")};
     return RawServer::Answer{RawServer::reply("kept")};
   });
-  EXPECT_EQ(http_request(server.address("/first"), post("k=v"), testing::fast_timing()), "kept");
+  HttpOptions o = post("k=v");
+  o.redirect_hosts = {"127.0.0.1:" + std::to_string(server.port())};
+  EXPECT_EQ(http_request(server.address("/first"), o, testing::fast_timing()), "kept");
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_TRUE(server.requests()[1].starts_with("POST /again HTTP/1.1\r\n"));
   EXPECT_TRUE(server.requests()[1].ends_with("Content-Length: 3\r\n\r\nk=v"));
+}
+
+// A redirect that leaves the caller's hosts, or http and https, is the answer itself: nothing is
+// requested there, no file read, no other port written to.
+TEST(HttpEngine, RedirectOutsideTheCallersHostsIsNotFollowed) {
+  RawServer other(answer_with("other host"));
+  const std::string other_port = std::to_string(other.port());
+  struct Case {
+    std::string location;
+    std::vector<std::string> hosts;  // besides the first server's own
+  };
+  const Case cases[] = {
+      {"http://localhost:" + other_port + "/steal", {}},
+      {"http://127.0.0.1:" + other_port + "/steal", {}},
+      {"file:///etc/passwd", {}},
+      {"gopher://127.0.0.1:" + other_port + "/_GET%20/gopher%20HTTP/1.1%0D%0A%0D%0A", {"127.0.0.1:" + other_port}},
+      {"http://192.0.2.10:" + other_port + "/clear", {"192.0.2.10:" + other_port}},
+      {"http://127.0.0.1:" + other_port + "@localhost:" + other_port + "/", {"localhost:" + other_port}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    RawServer server([&](const std::string&, int) {
+      return RawServer::Answer{RawServer::reply("moved", "307 Temporary Redirect", "Location: " + c.location + "\r\n")};
+    });
+    HttpOptions o = post("session=secret");
+    o.redirect_hosts = c.hosts;
+    o.redirect_hosts.push_back("127.0.0.1:" + std::to_string(server.port()));
+    long status = 0;
+    o.status = &status;
+    EXPECT_EQ(http_request(server.address("/router"), o, testing::fast_timing()), "moved");
+    EXPECT_EQ(status, 307);
+    EXPECT_EQ(server.requests().size(), 1u);
+  }
+  EXPECT_TRUE(other.requests().empty());
+}
+
+TEST(HttpEngine, WithoutHostsNoRedirectIsFollowed) {
+  RawServer server([](const std::string&, int index) {
+    if (index == 0) return RawServer::Answer{RawServer::reply("moved", "302 Found", "Location: /there\r\n")};
+    return RawServer::Answer{RawServer::reply("arrived")};
+  });
+  EXPECT_EQ(http_request(server.address("/here"), {}, testing::fast_timing()), "moved");
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(HttpEngine, CookieSetOnOneThreadGoesWithRequestsOfAnother) {

@@ -41,6 +41,7 @@ inline std::string expected_post(int port, const std::string& path, const std::s
 inline market::Endpoints loopback_endpoints(int port) {
   market::Endpoints e;
   const std::string host = "127.0.0.1:" + std::to_string(port);
+  e.scheme = "http";
   e.login_host = e.trade_host = e.logistics_host = host;
   return e;
 }

@@ -206,6 +206,25 @@ TEST_F(OpenApiClientTest, AnAnswerThatIsNotJsonIsUnreadable) {
   EXPECT_EQ(trades.error.kind, TopErrorKind::unreadable);
 }
 
+TEST_F(OpenApiClientTest, ARedirectIsAFailedCallAndTheSessionGoesNowhereElse) {
+  const std::string tid = platform_.pay("buyer", {{"月卡", 1}});
+  // A lying gateway sends the signed call on to another host (here the real simulator, which would answer).
+  const std::string elsewhere = platform_.gateway();
+  testing::RawServer server([&](const std::string&, int) {
+    return testing::RawServer::Answer{
+        testing::RawServer::reply("", "307 Temporary Redirect", "Location: " + elsewhere + "\r\n")};
+  });
+  OpenApiConfig config = client_config();
+  config.gateway = server.address("/router/rest");
+  const TopOutcome<TopTrade> trade = client(config).trade(tid);
+  ASSERT_FALSE(trade.ok());
+  EXPECT_EQ(trade.error.kind, TopErrorKind::unreadable);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_TRUE(platform_.calls().empty());
+  EXPECT_EQ(log_, std::vector<std::string>{
+                      "开放平台 taobao.trade.fullinfo.get: unreadable (redirect HTTP 307 not followed)"});
+}
+
 TEST_F(OpenApiClientTest, ADeadPortIsNoAnswer) {
   OpenApiConfig config = client_config();
   config.gateway = "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/router/rest";

@@ -42,7 +42,11 @@ class AlertSettingsPanelTest : public varnel::testing::PageTest<records::AlertSe
     if (!text::read_file_whole(file_, text)) return "(no file)";
     return text;
   }
-  std::optional<std::string> stored_password() { return store::read_setting(db, alerts::kSmtpPasswordSetting); }
+  std::optional<std::string> stored_password() {
+    store::StoredSecret stored = store::read_secret(db, alerts::kSmtpPasswordSetting);
+    if (stored.state == store::StoredSecret::State::none) return std::nullopt;
+    return stored.value;
+  }
 
   varnel::testing::RawServer receiver_{[](const std::string&, int) {
     return varnel::testing::RawServer::Answer{varnel::testing::RawServer::reply("ok")};
@@ -96,7 +100,7 @@ TEST_F(AlertSettingsPanelTest, SavingWritesTheFileKeepsThePasswordInTheDatabaseA
 
 TEST_F(AlertSettingsPanelTest, InvalidInputIsRefusedAndNothingIsSaved) {
   std::ofstream(file_) << "[delivery]\nim_wait_ms = 200\n";
-  ASSERT_TRUE(store::write_setting(db, alerts::kSmtpPasswordSetting, "旧密码"));
+  ASSERT_TRUE(store::write_secret(db, alerts::kSmtpPasswordSetting, "旧密码"));
   struct Case {
     const char* box;
     const char* value;

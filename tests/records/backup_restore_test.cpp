@@ -167,22 +167,22 @@ TEST_F(BackupRestoreTest, ARestoredCopyIsInUseAtOnceOnTheConnectionsAlreadyOpen)
 TEST_F(BackupRestoreTest, ACopyFromBeforeTheJournalAndTheSettingsTableIsRestoredAndGetsThem) {
   const std::string old_copy = elsewhere.file("old.mdb");
   fs::copy_file(VARNEL_SHIPPED_DB, old_copy);  // five tables, as copies were made before the journal
-  ASSERT_TRUE(store::write_setting(db, "smtp_password", "在用的"));
+  ASSERT_TRUE(store::write_secret(db, "smtp_password", "在用的"));
   ASSERT_EQ(records::run_restore(run_dir.str(), old_copy, kDay, state.delivery_lock, state.import_lock),
             records::RestoreOutcome::done);
   EXPECT_EQ(count(db, "发货日志表"), 0);
   EXPECT_EQ(count(db, "用户表"), 1);
   EXPECT_EQ(count(db, "设置表"), 0);
-  EXPECT_TRUE(store::write_setting(db, "smtp_password", "新的"));
+  EXPECT_TRUE(store::write_secret(db, "smtp_password", "新的"));
 }
 
 TEST_F(BackupRestoreTest, ASecretOfTheSettingsTableTravelsWithTheCopy) {
-  ASSERT_TRUE(store::write_setting(db, "smtp_password", "备份时的"));
+  ASSERT_TRUE(store::write_secret(db, "smtp_password", "备份时的"));
   const std::string copy = take_copy();
-  ASSERT_TRUE(store::write_setting(db, "smtp_password", "后来的"));
+  ASSERT_TRUE(store::write_secret(db, "smtp_password", "后来的"));
   ASSERT_EQ(records::run_restore(run_dir.str(), copy, kDay, state.delivery_lock, state.import_lock),
             records::RestoreOutcome::done);
-  EXPECT_EQ(store::read_setting(db, "smtp_password"), "备份时的");
+  EXPECT_EQ(store::read_secret(db, "smtp_password").value, "备份时的");
 }
 
 TEST_F(BackupRestoreTest, ARestoreWhileAnImportRunsReplacesNothingAndSaysWhy) {

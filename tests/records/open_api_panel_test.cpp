@@ -10,8 +10,10 @@
 #include "delivery/delivery_settings.h"
 #include "market/endpoints.h"
 #include "page_fixture.h"
+#include "records/open_api_setup.h"
 #include "records/pages/open_api_panel.h"
 #include "store/db_settings.h"
+#include "store/user_key_dir.h"
 #include "text/ini_file.h"
 
 using namespace varnel;
@@ -61,6 +63,29 @@ TEST_F(OpenApiPanelTest, SavingChoosesTheChannelAndKeepsTheSecretsOnlyInTheDatab
   EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功!"});
   EXPECT_EQ(delivery::load_channel_kind(settings_).kind, delivery::ChannelKind::web);
   EXPECT_EQ(stored()->session, "6100-session");
+}
+
+// A database (or a restored backup) brought from another computer or user: its card keys stay, its secrets are
+// asked for again.
+TEST_F(OpenApiPanelTest, SecretsSealedForAnotherUserAreAskedForAgain) {
+  {
+    varnel::testing::UserKeyDir first_computer;
+    ASSERT_TRUE(store::write_secret(db, delivery::kOpenApiSecretSetting, "s-old"));
+    ASSERT_TRUE(store::write_secret(db, delivery::kOpenApiSessionSetting, "t-old"));
+  }
+  varnel::testing::UserKeyDir this_computer;
+  page_->load();
+  EXPECT_EQ(find<QLabel>("开放平台提示标签")->text().toStdString(), records::kOpenApiSecretsFromElsewhere);
+  EXPECT_EQ(find<QLineEdit>("开放平台AppSecret框")->placeholderText(), QString());
+  EXPECT_FALSE(stored());
+  type("开放平台AppKey框", "23000001");
+  type("开放平台AppSecret框", "s-new");
+  type("开放平台授权码框", "t-new");
+  press("开放平台保存按钮");
+  EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功!"});
+  ASSERT_TRUE(stored());
+  EXPECT_EQ(stored()->session, "t-new");
+  EXPECT_EQ(find<QLabel>("开放平台提示标签")->text(), QString());
 }
 
 TEST_F(OpenApiPanelTest, AWrongAppKeyChangesNothingAndABrokenFileShows) {

@@ -57,12 +57,14 @@ TEST(PasswordHash, ComparisonIsExact) {
 }
 
 // The support path: the sqlcipher shell at its default settings opens the file with the fixed key.
+// With the README's commands: SQLCipher 4's shell reads the program's files in the format of 3.
 TEST(ShippedDatabase, OpensInTheSqlcipherShell) {
   if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlcipher shell not installed";
   varnel::testing::TempDir dir;
   ASSERT_TRUE(make_shipped_database(dir.file("data.mdb")));
   std::string cmd = "printf \"PRAGMA key = '" + std::string(kDatabasePassword) +
-                    "';\\nselect 用户名 from 用户表;\\n\" | sqlcipher '" + dir.file("data.mdb") + "' 2>&1";
+                    "';\\nPRAGMA cipher_compatibility = 3;\\nselect 用户名 from 用户表;\\n\" | sqlcipher '" +
+                    dir.file("data.mdb") + "' 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[256] = {};

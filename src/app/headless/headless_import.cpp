@@ -11,6 +11,7 @@ int run_headless_import(const std::string& run_dir, const ImportCommand& command
   RunDirLock lock(run_dir);
   switch (lock.acquire()) {
     case RunDirLockState::acquired:
+      if (lock.took_over()) err << kLockTakenOver << "\n";
       break;
     case RunDirLockState::held_elsewhere:
       err << "程序已经在运行,请先退出程序再导入卡密!\n";

@@ -1,5 +1,6 @@
 #include "app/headless/headless_open_api.h"
 
+#include "app/secret_input.h"
 #include "records/open_api_setup.h"
 #include "store/db_connection.h"
 #include "store/schema.h"
@@ -7,7 +8,18 @@
 
 namespace varnel::app {
 
-int run_set_open_api(const std::string& run_dir, const OpenApiCommand& command, std::ostream& out, std::ostream& err) {
+int run_set_open_api(const std::string& run_dir, OpenApiCommand command, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+  if (!command.secrets_given) {
+    const std::optional<std::string> secret = read_secret_line(in, "App Secret: ");
+    const std::optional<std::string> session = secret ? read_secret_line(in, "授权码(session): ") : std::nullopt;
+    if (!session) {
+      err << "请在标准输入中给出App Secret和授权码,每行一个!\n";
+      return 1;
+    }
+    command.app_secret = *secret;
+    command.session = *session;
+  }
   store::DbConnection db;
   if (!db.open(run_dir + store::kDatabasePath, store::kDatabasePassword)) {
     err << "无法打开数据库: " << run_dir + store::kDatabasePath << "\n";

@@ -41,12 +41,18 @@ TopOutcome<T> OpenApiClient::call(const std::string& method, const TopParams& pa
   options.ca_file = config_.ca_file;
   bool complete = false;
   options.complete = &complete;
+  // A signed call goes to the configured gateway only: a redirect is not followed (it would carry the
+  // session elsewhere) and fails the call.
+  long status = 0;
+  options.status = &status;
   const std::string answer = http_request(config_.gateway, options, timing_);
   TopOutcome<T> outcome;
-  if (complete) {
-    outcome = parse(answer);
-  } else {
+  if (!complete) {
     outcome.error = {TopErrorKind::no_answer, 0, "no answer from the open platform", {}, {}};
+  } else if (status >= 300 && status <= 399) {
+    outcome.error = {TopErrorKind::unreadable, 0, "redirect HTTP " + std::to_string(status) + " not followed", {}, {}};
+  } else {
+    outcome = parse(answer);
   }
   if (!outcome.ok())
     log_outcome(method, &outcome.error);
@@ -64,6 +70,8 @@ void OpenApiClient::log_outcome(const std::string& method, const TopError* error
   std::string line = "开放平台 " + method + ": " + error_kind_name(error->kind);
   if (error->code != 0) line += " " + std::to_string(error->code);
   if (!error->sub_code.empty()) line += " " + error->sub_code;
+  // Our own words for what could not be read; the platform's messages stay out of the log.
+  if (error->kind == TopErrorKind::unreadable) line += " (" + error->msg + ")";
   log_(line);
 }
 

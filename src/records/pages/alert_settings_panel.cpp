@@ -92,11 +92,14 @@ void AlertSettingsPanel::lay_out() {
 void AlertSettingsPanel::load() {
   const alerts::LoadedAlertSettings loaded =
       alerts::load_alert_settings(delivery::settings_file(text::utf8_path(context_.run_dir)));
-  status_->setText(QString::fromStdString(loaded.error));
   show_settings(loaded.settings);
-  const bool stored = !store::read_setting(context_.db, alerts::kSmtpPasswordSetting).value_or("").empty();
+  const store::StoredSecret password = store::read_secret(context_.db, alerts::kSmtpPasswordSetting);
+  const bool foreign = password.state == store::StoredSecret::State::foreign;
+  status_->setText(QString::fromUtf8(!loaded.error.empty() ? loaded.error.c_str()
+                                     : foreign             ? alerts::kSmtpPasswordFromElsewhere
+                                                           : ""));
   smtp_password_->clear();
-  smtp_password_->setPlaceholderText(stored ? QString::fromUtf8(kSavedPassword) : QString());
+  smtp_password_->setPlaceholderText(password.readable() ? QString::fromUtf8(kSavedPassword) : QString());
   // The program starts its dispatcher once the database is open, after the pages were built.
   test_button_->setEnabled(context_.alerts.dispatcher() != nullptr);
 }
@@ -129,14 +132,14 @@ void AlertSettingsPanel::save() {
   }
   // An empty box keeps the password stored: it is never shown, so it cannot be typed again to keep it.
   const std::string typed = smtp_password_->text().toStdString();
-  if ((!typed.empty() && !store::write_setting(context_.db, alerts::kSmtpPasswordSetting, typed)) ||
+  if ((!typed.empty() && !store::write_secret(context_.db, alerts::kSmtpPasswordSetting, typed)) ||
       !alerts::save_alert_settings(delivery::settings_file(text::utf8_path(context_.run_dir)), settings)) {
     context_.dialogs.report(this, "保存失败!");
     context_.log("提醒设置--保存失败!");
     return;
   }
   if (alerts::AlertDispatcher* dispatcher = context_.alerts.dispatcher())
-    dispatcher->set_settings(settings, store::read_setting(context_.db, alerts::kSmtpPasswordSetting).value_or(""));
+    dispatcher->set_settings(settings, store::read_secret(context_.db, alerts::kSmtpPasswordSetting).value);
   context_.alerts.saved(settings);
   load();
   context_.dialogs.report(this, "保存成功!");

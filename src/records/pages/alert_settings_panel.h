@@ -1,6 +1,7 @@
 #pragma once
 // Where shop-health alerts go, on the system management page ("提醒设置"): the [alerts] section of
-// data/settings.ini and the SMTP password, which is kept in the encrypted database and never shown again.
+// data/settings.ini and the SMTP password, which is kept in the database, sealed for this computer's user,
+// and never shown again.
 
 #include <QWidget>
 

@@ -81,7 +81,10 @@ void OpenApiPanel::load() {
   session_->clear();
   app_secret_->setPlaceholderText(shown.secret_stored ? QStringLiteral("已保存,留空则不变") : QString());
   session_->setPlaceholderText(shown.session_stored ? QStringLiteral("已保存,留空则不变") : QString());
-  const std::string& error = !channel.error.empty() ? channel.error : shown.error;
+  const std::string& error = !channel.error.empty()  ? channel.error
+                             : !shown.error.empty()  ? shown.error
+                             : shown.secrets_foreign ? std::string(kOpenApiSecretsFromElsewhere)
+                                                     : std::string();
   status_->setStyleSheet(error.empty() ? QString() : QStringLiteral("color: rgb(200, 0, 0);"));
   status_->setText(QString::fromStdString(error));
 }

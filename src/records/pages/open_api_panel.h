@@ -1,7 +1,8 @@
 #pragma once
 // Delivery through the open platform, on the system management page ("开放平台"): which channel reaches the
 // marketplace ([marketplace] of data/settings.ini), the app key (data/endpoints.ini) and the app secret and
-// the seller's authorisation, which are kept in the encrypted database and never shown again.
+// the seller's authorisation, which are kept in the database, sealed for this computer's user, and never
+// shown again.
 
 #include <QWidget>
 

@@ -98,6 +98,7 @@ void MarketSandbox::clear_requests() {
 
 bool write_sandbox_endpoints(const std::filesystem::path& run_dir, const MarketSandbox& sandbox) {
   market::Endpoints endpoints;
+  endpoints.scheme = "http";  // the simulated marketplace is on this computer and speaks no TLS
   endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = sandbox.host();
   endpoints.seller_id = sandbox.seller_id();
   return save_endpoints(market::endpoints_file(run_dir), endpoints);

@@ -23,6 +23,7 @@ struct Sandbox : ::testing::Test {
   Sandbox() {
     timing.http_timeout_ms = 2000;
     endpoints.login_host = endpoints.trade_host = endpoints.logistics_host = shop.host();
+    endpoints.scheme = "http";
     endpoints.seller_id = shop.seller_id();
   }
   bool login() {
