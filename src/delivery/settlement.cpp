@@ -38,6 +38,8 @@ bool DeliveryEngine::settle_open_deliveries() {
                    ? log_line::not_recorded(PassMode::queue, open.order_number)
                    : log_line::unsent_and_not_recorded(PassMode::queue, open.order_number, open.buyer_nick));
           pause_after_fault(kSaleNotRecorded);
+        } else if (result.outcome == DeliveryOutcome::wrong_chat) {
+          log_(log_line::wrong_chat(PassMode::queue, open.order_number, open.buyer_nick, result.chat_caption));
         }
         return true;
       }
