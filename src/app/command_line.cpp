@@ -88,6 +88,10 @@ constexpr Option kOptions[] = {
     {"--sandbox-api", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_api = true; }},
     {"--sandbox-market", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_market = true; }},
     {"--sandbox-own-button", false, [](Parsed& p, const std::string&) { return p.cl.sandbox_own_button = true; }},
+    {"--sandbox-im-faults", true,
+     [](Parsed& p, const std::string& v) {
+       return (p.cl.sandbox_im_faults = sandbox::parse_im_faults(v)).has_value();
+     }},
     {"--sandbox-paid", true,
      [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.paid_at_start); }},
     {"--sandbox-every", true, [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.every_s); }},
@@ -141,8 +145,11 @@ std::string window_mode_conflict(const Parsed& p) {
     return "--sandbox-first-page and --sandbox-session-ends go with --sandbox or --sandbox-market";
   if (cl.traffic.rush() && !web_market && !cl.sandbox_api)
     return "--sandbox-paid and --sandbox-every go with --sandbox, --sandbox-market or --sandbox-api";
-  if (cl.sandbox_own_button && !cl.sandbox && !cl.sandbox_im && !cl.sandbox_api)
+  const bool simulated_im = cl.sandbox || cl.sandbox_im || cl.sandbox_api;
+  if (cl.sandbox_own_button && !simulated_im)
     return "--sandbox-own-button goes with --sandbox, --sandbox-im or --sandbox-api";
+  if (cl.sandbox_im_faults && !simulated_im)
+    return "--sandbox-im-faults goes with --sandbox, --sandbox-im or --sandbox-api";
   if (cl.autopilot_orders > 0 && !web_market && !cl.sandbox_api && !cl.market_login)
     return "--autopilot without the simulated marketplace needs --market-login";
   return {};

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/im/sim_im_faults.h"
+
 namespace varnel::app {
 
 struct Credentials {
@@ -53,6 +55,7 @@ struct CommandLine {
   bool sandbox_api = false;         // simulated open platform (as the delivery channel) and IM client
   bool sandbox_market = false;      // simulated marketplace only: the IM client is the desktop's own
   bool sandbox_own_button = false;  // the simulated IM client draws its button unlike the built-in picture
+  std::optional<sandbox::ImFaults> sandbox_im_faults;  // --sandbox-im-faults: what goes wrong in the simulated client
   SandboxTraffic traffic;
   int autopilot_orders = 0;  // 0: no autopilot
   Credentials operator_login{"admin", "888"};
@@ -73,7 +76,7 @@ inline constexpr const char* kVersion = "varnel 1.0";
 
 inline constexpr const char* kUsage =
     "usage: varnel [--run-dir DIR] [--sandbox | --sandbox-im | --sandbox-market | --sandbox-api]\n"
-    "              [--sandbox-own-button]\n"
+    "              [--sandbox-own-button] [--sandbox-im-faults misclick=P,no_dialog=P,wrong_chat=P,switch=P]\n"
     "              [--sandbox-paid N] [--sandbox-every SECONDS] [--sandbox-first-page N]\n"
     "              [--sandbox-session-ends SECONDS]\n"
     "              [--autopilot N [--operator NAME:PASSWORD] [--market-login ACCOUNT]\n"
@@ -101,6 +104,10 @@ inline constexpr const char* kHelp =
     "  DIR/sandbox-api, which then delivers through it) and the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
     "  [--market-login ACCOUNT] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
     "  are delivered, then exits (0, or 1 on time-out). The marketplace password is read from standard input.\n"
+    "  --sandbox-im-faults misclick=P,no_dialog=P,wrong_chat=P,switch=P[,seed=N] (with --sandbox, --sandbox-im or\n"
+    "  --sandbox-api) makes the simulated IM client fail at random, each with its probability P from 0 to 1: the\n"
+    "  click misses the send-to-user button, its dialog does not appear, the nick opens another buyer's chat,\n"
+    "  another buyer's chat comes in front between opening and typing. The same seed N gives the same faults.\n"
     "\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "              [--buyer NICK | --order NUMBER]\n"

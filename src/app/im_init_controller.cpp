@@ -39,7 +39,8 @@ void ImInitController::initialise_once() {
   const auto outcome = im::initialise_im(
       ws_, windows_, market_user, log_, [this](im::ImInitOutcome o) { tell_operator(o); }, picture);
   if (outcome == im::ImInitOutcome::failed) status_label_->setText("旺旺初始化-失败");
-  if (outcome != im::ImInitOutcome::not_logged_in) emit windows_found(windows_);
+  // Half-found windows would let delivery click where no button is and type into whatever chat is in front.
+  if (outcome == im::ImInitOutcome::succeeded) emit windows_found(windows_);
 }
 
 void ImInitController::tell_operator(im::ImInitOutcome outcome) {

@@ -34,7 +34,8 @@ class ImInitController : public QObject {
   void initialise();
 
  signals:
-  // Every run that passes the login check replaces the windows, found or not, and says so once it is over.
+  // A run that found every window says so once it is over; a failed one hands nothing on, so delivery keeps
+  // what the last successful run found (none before the first).
   void windows_found(const varnel::im::ImWindows& windows);
 
  private:

@@ -72,7 +72,8 @@ std::unique_ptr<varnel::app::SandboxMode> start_sandbox(const varnel::app::Comma
                                                                  : SimulatedMarket::none;
   auto sandbox = std::make_unique<varnel::app::SandboxMode>(
       varnel::text::utf8_path(run_dir), market, !cl.sandbox_market, cl.traffic,
-      cl.sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in);
+      cl.sandbox_own_button ? varnel::sandbox::ButtonLook::other_theme : varnel::sandbox::ButtonLook::built_in,
+      cl.sandbox_im_faults.value_or(varnel::sandbox::ImFaults{}));
   if (!sandbox->start(error)) return nullptr;
   return sandbox;
 }

@@ -27,12 +27,13 @@ constexpr int kRushStock = 2000;
 }  // namespace
 
 SandboxMode::SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, bool simulates_im_client,
-                         SandboxTraffic traffic, sandbox::ButtonLook button_look)
+                         SandboxTraffic traffic, sandbox::ButtonLook button_look, const sandbox::ImFaults& im_faults)
     : run_dir_(std::move(run_dir)),
       simulated_(market),
       simulates_im_client_(simulates_im_client),
       traffic_(traffic),
-      button_look_(button_look) {}
+      button_look_(button_look),
+      im_faults_(im_faults) {}
 
 SandboxMode::~SandboxMode() {
   if (market_) {
@@ -117,7 +118,7 @@ void SandboxMode::place(const sandbox::DemoOrder& order) {
 }
 
 void SandboxMode::start_im_client() {
-  client_ = std::make_unique<sandbox::SimImClient>(desktop_, run_dir_);
+  client_ = std::make_unique<sandbox::SimImClient>(desktop_, run_dir_, im_faults_);
   sandbox::ChatWindowLayout layout;
   layout.button_look = button_look_;
   client_->open_chat_window(layout);

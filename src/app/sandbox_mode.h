@@ -14,6 +14,7 @@
 #include "sandbox/demo/demo_shop.h"
 #include "sandbox/im/sim_chat_window.h"
 #include "sandbox/im/sim_desktop.h"
+#include "sandbox/im/sim_im_faults.h"
 
 namespace varnel::sandbox::open_api {
 class OpenApiSandbox;
@@ -39,9 +40,10 @@ enum class SimulatedMarket { none, web_pages, open_api };
 class SandboxMode : public QObject {
   Q_OBJECT
  public:
-  // `button_look` is how the simulated client draws its send-to-user button.
+  // `button_look` is how the simulated client draws its send-to-user button, `im_faults` what goes wrong in it.
   SandboxMode(std::filesystem::path run_dir, SimulatedMarket market, bool simulates_im_client,
-              SandboxTraffic traffic = {}, sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in);
+              SandboxTraffic traffic = {}, sandbox::ButtonLook button_look = sandbox::ButtonLook::built_in,
+              const sandbox::ImFaults& im_faults = {});
   // Prints how fast the marketplace's orders were shipped, when any were.
   ~SandboxMode() override;
 
@@ -71,6 +73,7 @@ class SandboxMode : public QObject {
   const bool simulates_im_client_;
   const SandboxTraffic traffic_;
   const sandbox::ButtonLook button_look_;
+  const sandbox::ImFaults im_faults_;
   sandbox::SimDesktop desktop_;
   std::unique_ptr<sandbox::MarketSandbox> market_;
   std::unique_ptr<sandbox::open_api::OpenApiSandbox> platform_;

@@ -49,9 +49,15 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
   }
   const std::vector<CardKey>& keys = reserved ? reserved->keys : picked;
 
-  switch (open_chat(with.chat, order.buyer_nick)) {
+  ChatAnswer opened = open_chat(with.chat, order.buyer_nick);
+  switch (opened.result) {
     case ChatResult::verification_required:
       return end_unshipped(with, reservation, DeliveryOutcome::verification_required);
+    case ChatResult::wrong_chat: {
+      DeliveryResult result = end_unshipped(with, reservation, DeliveryOutcome::wrong_chat);
+      result.chat_caption = std::move(opened.caption);
+      return result;
+    }
     case ChatResult::abandoned:
       return end_unshipped(with, reservation, DeliveryOutcome::abandoned);
     case ChatResult::im_closed:
@@ -78,7 +84,10 @@ DeliveryResult deliver_order(const DeliveryContext& with, const OrderRow& order,
   // sales are recorded either way.
   const bool owed_on_record = with.store.set_progress(*reservation, Progress::shipped);
   tell(with, DeliveryStep::consigned);
-  const bool sent = send_in_chat(with.chat, compose_delivery_message(with.message_template, keys)) == ChatResult::done;
+  // A chat switched meanwhile leaves the message owed.
+  const bool sent =
+      send_in_chat(with.chat, order.buyer_nick, compose_delivery_message(with.message_template, keys)).result ==
+      ChatResult::done;
   // A sent message whose note cannot be written is sent again as owed: twice rather than never.
   if (sent) std::ignore = with.store.set_progress(*reservation, Progress::message_sent);
   // Sales that cannot be recorded leave the reservation open: a later pass records them. A message neither

@@ -30,6 +30,7 @@ struct DeliveryResult {
   DeliveryOutcome outcome = DeliveryOutcome::no_stock;
   // delivered and not_recorded: whether the message with the key went out; when not, it is owed.
   bool message_sent = false;
+  std::string chat_caption{};  // wrong_chat: what the chat window's caption said instead of the buyer's nick
 };
 
 // Picks a key per unit of the order, opens the chat, reserves the keys for the order in the delivery journal,

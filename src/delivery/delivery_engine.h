@@ -51,6 +51,7 @@ enum class ToggleResult {
 
 struct DeliveryResult;
 struct DeliveryContext;
+struct BuyerChat;
 
 // A detection without a recognisable sold-items page this many times in a row means the session is lost.
 inline constexpr int kUnrecognisedPagesBeforeAlert = 3;
@@ -167,17 +168,25 @@ class DeliveryEngine {
   bool delivered_before(PassMode mode, const OrderRow& order, OrderList& list);
   void work_retry_head();
   void resend(const OrderRow& order);
-  // Consecutive refused consignments of the order at the head of a list (under delivery_lock).
-  struct RefusalStreak {
+  // Consecutive failures of one kind (a refused consignment, a chat window not the buyer's) of the order at
+  // the head of a list (under delivery_lock).
+  struct FailureStreak {
     std::string order_number;
+    DeliveryOutcome outcome = DeliveryOutcome::consign_failed;
     int count = 0;
   };
+  // Counts the failure; true once it has come `limit` times in a row, and the count starts again.
+  static bool streak_reached(FailureStreak& streak, const OrderRow& order, DeliveryOutcome outcome, int limit);
 
   // Acts on the outcomes both modes share; false when the outcome is left to the caller.
   bool handle_fault(PassMode mode, const OrderRow& order, const DeliveryResult& result, OrderList& list);
+  // The IM side of a delivery as this pass sees it: its windows, waits and the chat check in force.
+  BuyerChat buyer_chat();
   DeliveryContext context();
   DeliveryResult deliver(const OrderRow& order);
   void file_for_retry(const OrderRow& order, RowStatus status, int attempts);
+  // The head of `list` goes to the retry list with `status`, so that the orders behind it go on.
+  void move_to_retry(PassMode mode, const OrderRow& order, OrderList& list, RowStatus status);
   void arm_resend();
   // The journal could not be written: `line` is logged, and delivery pauses. False, for the callers that end
   // there.
@@ -222,8 +231,8 @@ class DeliveryEngine {
   OrderList retry_list_;
   OrderList blacklist_records_;
   OrderList owed_messages_;
-  RefusalStreak queue_refusals_;
-  RefusalStreak retry_refusals_;
+  FailureStreak queue_streak_;
+  FailureStreak retry_streak_;
   Timing pass_timing_;          // the timing the delivery pass at work took when it started (under delivery_lock)
   std::string settings_error_;  // window thread
   std::atomic<long long> last_detection_ms_;  // the last listing of paid orders, on the timers' clock

@@ -7,6 +7,22 @@ namespace {
 
 std::string prefix(PassMode mode) { return mode == PassMode::resend ? "重发送卡密--" : "发送卡密--"; }
 
+// A window's caption is another program's text: its control characters are shown as \xNN.
+std::string what_the_chat_showed(const std::string& caption) {
+  if (caption.empty()) return "(聊天窗口没有标题)";
+  std::string shown = "(聊天窗口标题:";
+  for (const char c : caption) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    constexpr char kHex[] = "0123456789ABCDEF";
+    shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+  }
+  return shown + ")";
+}
+
 }  // namespace
 
 std::string template_unreadable() { return start_refused(kMessageTemplateUnreadable); }
@@ -68,6 +84,21 @@ std::string unsent_and_not_recorded(PassMode mode, const std::string& order_numb
 
 std::string im_closed(PassMode mode) { return prefix(mode) + "旺旺窗口已关闭,请重新初始化旺旺!已暂停自动发货!"; }
 
+std::string wrong_chat(PassMode mode, const std::string& order_number, const std::string& buyer_nick,
+                       const std::string& caption) {
+  return prefix(mode) + order_number + "--旺旺聊天窗口不是" + buyer_nick + ",未发送,稍后重试!" +
+         what_the_chat_showed(caption);
+}
+
+std::string wrong_chat_to_operator(PassMode mode, const std::string& order_number, const std::string& buyer_nick) {
+  return prefix(mode) + order_number + "--连续" + std::to_string(kWrongChatsBeforeResend) + "次未能确认旺旺聊天窗口是" +
+         buyer_nick + "的,已移到待重发!" + kChatCheckHint;
+}
+
+std::string wrong_chat_reason(const std::string& buyer_nick, const std::string& caption) {
+  return "旺旺聊天窗口不是" + buyer_nick + what_the_chat_showed(caption);
+}
+
 std::string order_gone(PassMode mode, const std::string& order_number) {
   return prefix(mode) + order_number + "--订单已不存在或已关闭,已移出队列!";
 }
@@ -107,9 +138,11 @@ std::string owed_message_unnoted(const std::string& order_number, bool sent) {
   return "补发卡密--" + order_number + (sent ? "--已发出" : "--发送失败") + ",但未能记入数据库,已暂停自动发货!";
 }
 
-std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick) {
+std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick,
+                                     bool chat_unconfirmed) {
   return "补发卡密--" + order_number + "--连续" + std::to_string(kMessageTriesBeforeOperator) +
-         "次未能发送,请手工发送卡密给" + buyer_nick + "!(出售记录的详细记录中可重新发送)";
+         "次未能发送,请手工发送卡密给" + buyer_nick + "!(出售记录的详细记录中可重新发送)" +
+         (chat_unconfirmed ? kChatCheckHint : "");
 }
 
 namespace {

@@ -32,6 +32,16 @@ std::string message_unsent(PassMode mode, const std::string& order_number, const
 std::string not_recorded(PassMode mode, const std::string& order_number);
 std::string unsent_and_not_recorded(PassMode mode, const std::string& order_number, const std::string& buyer_nick);
 std::string im_closed(PassMode mode);
+// The chat window named someone else (`caption`, as read): nothing sent, the order waits for the next pass.
+std::string wrong_chat(PassMode mode, const std::string& order_number, const std::string& buyer_nick,
+                       const std::string& caption);
+// After kWrongChatsBeforeResend of them in a row: the order goes to the retry list, and the operator learns
+// where the check is switched off.
+std::string wrong_chat_to_operator(PassMode mode, const std::string& order_number, const std::string& buyer_nick);
+// The reason of an owed message's failed try when the chat window named someone else.
+std::string wrong_chat_reason(const std::string& buyer_nick, const std::string& caption);
+inline constexpr const char* kChatCheckHint =
+    "若旺旺聊天窗口的标题不显示买家旺旺名,可在系统管理--发货设置中取消\"发货前核对旺旺聊天窗口\"。";
 std::string order_gone(PassMode mode, const std::string& order_number);
 std::string consign_refused(PassMode mode, const std::string& order_number);
 // Posted without a whole answer: the order's consign page decides at the next pass.
@@ -46,7 +56,9 @@ std::string owed_message_sent(const std::string& order_number);
 std::string owed_message_failed(const std::string& order_number, int failures, const std::string& reason);
 // Whether it went out or not could not be written: delivery pauses.
 std::string owed_message_unnoted(const std::string& order_number, bool sent);
-std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick);
+// `chat_unconfirmed`: the last try found the chat window naming someone else, and the hint is added.
+std::string owed_message_to_operator(const std::string& order_number, const std::string& buyer_nick,
+                                     bool chat_unconfirmed = false);
 
 // The shop's health, when a state begins and when it ends.
 std::string session_lost(int pages);

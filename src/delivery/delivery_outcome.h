@@ -15,6 +15,7 @@ enum class DeliveryOutcome {
   abandoned,              // exit came before consigning: the order is untouched
   keys_unreadable,        // the card keys could not be read: nothing done, the order waits
   journal_unwritten,      // the reservation (or its next step) could not be written: nothing consigned
+  wrong_chat,             // the chat window did not name the buyer: nothing typed, nothing consigned
 };
 
 enum class PassMode { queue = 1, resend = 2 };
@@ -22,6 +23,8 @@ enum class PassMode { queue = 1, resend = 2 };
 // A refused consignment keeps its order at the head of its list for this many passes in a row; then the
 // order is filed for a resend so that the orders behind it go on.
 inline constexpr int kRefusalsBeforeResend = 3;
+// A chat window that does not name the buyer keeps the order at the head for this many passes in a row.
+inline constexpr int kWrongChatsBeforeResend = 3;
 // An owed message is tried this many times in a row before the operator is asked to send it.
 inline constexpr int kMessageTriesBeforeOperator = 3;
 

@@ -61,10 +61,13 @@ void DeliveryEngine::detect_soon() {
   timers_.arm(TimerId::detection, static_cast<int>(std::max(0LL, kBackToBackDetectionMs - since)));
 }
 
+BuyerChat DeliveryEngine::buyer_chat() {
+  const bool confirm = state_.delivery_settings().value_or(DeliverySettings{}).confirm_chat;
+  return {ws_, im(), pass_timing_, waits_, confirm};
+}
+
 DeliveryContext DeliveryEngine::context() {
-  return {
-      store_,         {ws_, im(), pass_timing_, waits_}, state_.message_template(), *market_, config_.clock, exiting_,
-      config_.on_step};
+  return {store_, buyer_chat(), state_.message_template(), *market_, config_.clock, exiting_, config_.on_step};
 }
 
 DeliveryResult DeliveryEngine::deliver(const OrderRow& order) { return deliver_order(context(), order); }
@@ -169,8 +172,8 @@ void DeliveryEngine::resend(const OrderRow& order) {
 }
 
 bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const DeliveryResult& result, OrderList& list) {
-  RefusalStreak& streak = mode == PassMode::queue ? queue_refusals_ : retry_refusals_;
-  if (result.outcome != DeliveryOutcome::consign_failed) streak = {};
+  FailureStreak& streak = mode == PassMode::queue ? queue_streak_ : retry_streak_;
+  if (result.outcome != DeliveryOutcome::consign_failed && result.outcome != DeliveryOutcome::wrong_chat) streak = {};
   switch (result.outcome) {
     case DeliveryOutcome::order_gone:
       // Closed or refunded since it was listed: there is nothing left to deliver, and its key stays unused.
@@ -179,13 +182,17 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
       return true;
     case DeliveryOutcome::consign_failed:
       // The order waits at the head for the next pass, but not for ever: the orders behind it must go on.
-      if (streak.order_number != order.order_number) streak = {order.order_number, 0};
-      if (++streak.count < kRefusalsBeforeResend) return true;
-      streak = {};
-      list.pop_front();
-      file_for_retry(order, RowStatus::consign_failed, next_attempt(mode, order));
+      if (!streak_reached(streak, order, result.outcome, kRefusalsBeforeResend)) return true;
+      move_to_retry(mode, order, list, RowStatus::consign_failed);
       log_(log_line::consign_refused(mode, order.order_number));
-      if (mode == PassMode::queue) arm_resend();  // a resend pass arms its timer when it ends
+      return true;
+    case DeliveryOutcome::wrong_chat:
+      // Nothing was typed or consigned: the next pass may find the buyer's chat, but a client that never shows
+      // it is the operator's to look at.
+      log_(log_line::wrong_chat(mode, order.order_number, order.buyer_nick, result.chat_caption));
+      if (!streak_reached(streak, order, result.outcome, kWrongChatsBeforeResend)) return true;
+      move_to_retry(mode, order, list, RowStatus::chat_unconfirmed);
+      log_(log_line::wrong_chat_to_operator(mode, order.order_number, order.buyer_nick));
       return true;
     case DeliveryOutcome::consign_unknown:
       // The journal keeps the key for the order; the next pass settles it by the consign page.
@@ -225,6 +232,19 @@ bool DeliveryEngine::stop_for_journal(const std::string& line) {
   log_(line);
   pause_after_fault(kJournalNotWritten);
   return false;
+}
+
+bool DeliveryEngine::streak_reached(FailureStreak& streak, const OrderRow& order, DeliveryOutcome outcome, int limit) {
+  if (streak.order_number != order.order_number || streak.outcome != outcome) streak = {order.order_number, outcome, 0};
+  if (++streak.count < limit) return false;
+  streak = {};
+  return true;
+}
+
+void DeliveryEngine::move_to_retry(PassMode mode, const OrderRow& order, OrderList& list, RowStatus status) {
+  list.pop_front();
+  file_for_retry(order, status, next_attempt(mode, order));
+  if (mode == PassMode::queue) arm_resend();  // a resend pass arms its timer when it ends
 }
 
 void DeliveryEngine::file_for_retry(const OrderRow& order, RowStatus status, int attempts) {

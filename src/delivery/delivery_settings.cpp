@@ -10,7 +10,6 @@ namespace varnel::delivery {
 namespace {
 
 constexpr const char* kSection = "delivery";
-constexpr const char* kOldestFirst = "oldest_first";
 
 // The first line whose key or value is wrong; 0 when every one is right.
 int apply(const text::IniSection& values, DeliverySettings& settings) {
@@ -19,13 +18,14 @@ int apply(const text::IniSection& values, DeliverySettings& settings) {
     if (bad_line == 0 || line < bad_line) bad_line = line;
   };
   for (const auto& [key, value] : values) {
-    if (key == kOldestFirst) {
-      const std::optional<int> flag = text::ini_number(value.value, 0, 1);
-      if (flag) settings.oldest_first = *flag == 1;
-      if (!flag) wrong(value.line);
-      continue;
-    }
     bool known = false;
+    for (const SettingFlag& flag : kSettingFlags) {
+      if (key != flag.key) continue;
+      known = true;
+      const std::optional<int> on = text::ini_number(value.value, 0, 1);
+      if (on) settings.*(flag.field) = *on == 1;
+      if (!on) wrong(value.line);
+    }
     for (const SettingRange& range : kSettingRanges) {
       if (key != range.key) continue;
       known = true;
@@ -58,7 +58,7 @@ bool save_delivery_settings(const std::filesystem::path& file, const DeliverySet
   std::vector<std::pair<std::string, std::string>> values;
   for (const SettingRange& range : kSettingRanges)
     values.emplace_back(range.key, std::to_string(settings.*(range.field)));
-  values.emplace_back(kOldestFirst, settings.oldest_first ? "1" : "0");
+  for (const SettingFlag& flag : kSettingFlags) values.emplace_back(flag.key, settings.*(flag.field) ? "1" : "0");
   return text::write_ini_section(file, kSection, values);
 }
 
@@ -72,7 +72,8 @@ Timing timing_with(Timing timing, const DeliverySettings& settings) {
 std::string settings_text(const DeliverySettings& settings) {
   return "检测间隔" + std::to_string(settings.detection_seconds) + "秒,发货间隔" +
          std::to_string(settings.delivery_seconds) + "秒,旺旺等待" + std::to_string(settings.im_wait_ms) +
-         "毫秒,先付款先发货:" + (settings.oldest_first ? "是" : "否");
+         "毫秒,先付款先发货:" + (settings.oldest_first ? "是" : "否") +
+         ",核对聊天窗口:" + (settings.confirm_chat ? "是" : "否");
 }
 
 }  // namespace varnel::delivery

@@ -6,6 +6,8 @@
 //   delivery_seconds = 5    (0 to 60) between delivery passes; 0: back to back while the queue has orders
 //   im_wait_ms = 1000       (100 to 5000) after clicking the IM toolbar and after entering a nick
 //   oldest_first = 0        (0 or 1) queue a detection's paid orders in the order they were paid
+//   confirm_chat = 1        (0 or 1) type a key only into a chat window whose caption names the buyer; 0 for
+//                           a client whose caption does not carry the nick
 //
 // A missing file or key means the default, and the defaults are the safe ones for a slow IM client. A file
 // that is there but cannot be read whole, or holds a value out of its range, keeps delivery from starting.
@@ -22,6 +24,7 @@ struct DeliverySettings {
   int delivery_seconds = 5;
   int im_wait_ms = 1000;
   bool oldest_first = false;
+  bool confirm_chat = true;
   friend bool operator==(const DeliverySettings&, const DeliverySettings&) = default;
 };
 
@@ -35,6 +38,15 @@ inline constexpr SettingRange kSettingRanges[] = {
     {&DeliverySettings::detection_seconds, "detection_seconds", 10, 3600},
     {&DeliverySettings::delivery_seconds, "delivery_seconds", 0, 60},
     {&DeliverySettings::im_wait_ms, "im_wait_ms", 100, 5000},
+};
+
+struct SettingFlag {
+  bool DeliverySettings::*field;
+  const char* key;
+};
+inline constexpr SettingFlag kSettingFlags[] = {
+    {&DeliverySettings::oldest_first, "oldest_first"},
+    {&DeliverySettings::confirm_chat, "confirm_chat"},
 };
 
 // Back to back: detection never comes forward more often than this, and a pass that found nothing to work
@@ -57,7 +69,7 @@ LoadedDeliverySettings load_delivery_settings(const std::filesystem::path& file)
 // The waits and periods that the settings give; the rest of `timing` as it is.
 Timing timing_with(Timing timing, const DeliverySettings& settings);
 
-// "检测间隔60秒,发货间隔5秒,旺旺等待1000毫秒,先付款先发货:否", for the log.
+// "检测间隔60秒,发货间隔5秒,旺旺等待1000毫秒,先付款先发货:否,核对聊天窗口:是", for the log.
 std::string settings_text(const DeliverySettings& settings);
 
 }  // namespace varnel::delivery

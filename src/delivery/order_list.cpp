@@ -18,6 +18,8 @@ const char* status_text(RowStatus status) {
       return "卡密消息待发";
     case RowStatus::delivering:
       return "正在发货";
+    case RowStatus::chat_unconfirmed:
+      return "聊天窗口未确认";
   }
   return "";
 }

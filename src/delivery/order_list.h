@@ -13,7 +13,15 @@
 namespace varnel::delivery {
 
 // Why an order waits in the retry list (or for its message).
-enum class RowStatus { none, no_stock, verification_required, consign_failed, message_owed, delivering };
+enum class RowStatus {
+  none,
+  no_stock,
+  verification_required,
+  consign_failed,
+  message_owed,
+  delivering,
+  chat_unconfirmed,  // the chat window did not name the buyer, try after try
+};
 // 状态 as the home page shows it; empty for none.
 const char* status_text(RowStatus status);
 

@@ -36,20 +36,25 @@ bool DeliveryEngine::send_owed_messages() {
     }
     if (!im_usable) continue;
     const std::string text = compose_delivery_message(state_.message_template(), owed.keys);
-    switch (send_key_message({ws_, im(), pass_timing_, waits_}, owed.buyer_nick, text)) {
+    const ChatAnswer answer = send_key_message(buyer_chat(), owed.buyer_nick, text);
+    switch (answer.result) {
       case ChatResult::done:
         // Unnoted, it would go out again at every pass.
         if (!store_.set_progress(owed.id, Progress::message_sent))
           return stop_for_journal(log_line::owed_message_unnoted(owed.order_number, true));
         log_(log_line::owed_message_sent(owed.order_number));
         break;
-      case ChatResult::verification_required: {
+      case ChatResult::verification_required:
+      case ChatResult::wrong_chat: {
+        const bool wrong_chat = answer.result == ChatResult::wrong_chat;
         const StoreResult<int> failures = store_.note_message_failure(owed.id);
         // Uncounted, it would be tried at every pass for ever.
         if (!failures) return stop_for_journal(log_line::owed_message_unnoted(owed.order_number, false));
-        log_(log_line::owed_message_failed(owed.order_number, *failures, owed.buyer_nick + " 设置了验证!"));
+        log_(log_line::owed_message_failed(owed.order_number, *failures,
+                                           wrong_chat ? log_line::wrong_chat_reason(owed.buyer_nick, answer.caption)
+                                                      : owed.buyer_nick + " 设置了验证!"));
         if (*failures < kMessageTriesBeforeOperator) break;
-        log_(log_line::owed_message_to_operator(owed.order_number, owed.buyer_nick));
+        log_(log_line::owed_message_to_operator(owed.order_number, owed.buyer_nick, wrong_chat));
         for_operator.push_back(waiting_row(static_cast<int>(for_operator.size()), owed, *failures));
         break;
       }

@@ -44,6 +44,8 @@ bool DeliveryEngine::settle_open_deliveries() {
           pause_after_fault(kSaleNotRecorded);
         } else if (result.outcome == DeliveryOutcome::journal_unwritten) {
           stop_for_journal(log_line::journal_unwritten(PassMode::queue, open.order_number));
+        } else if (result.outcome == DeliveryOutcome::wrong_chat) {
+          log_(log_line::wrong_chat(PassMode::queue, open.order_number, open.buyer_nick, result.chat_caption));
         }
         return true;
       }

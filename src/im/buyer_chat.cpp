@@ -44,6 +44,14 @@ ChatOutcome open_buyer_chat(WindowSystem& ws, const ImWindows& im, std::string_v
   return ChatOutcome::ready;
 }
 
+std::string chat_caption(WindowSystem& ws, const ImWindows& im) { return ws.window_text(im.chat); }
+
+bool caption_names(std::string_view caption, std::string_view buyer_nick) {
+  if (buyer_nick.empty() || !caption.starts_with(buyer_nick)) return false;
+  const std::string_view rest = caption.substr(buyer_nick.size());
+  return rest.empty() || rest.starts_with(kCaptionSeparator);
+}
+
 void send_chat_message(WindowSystem& ws, const ImWindows& im, std::string_view text) {
   ws.send_set_text(im.chat_input, text);
   press_return(ws, im.send_pane);

@@ -10,9 +10,10 @@ struct ImWindows {
   WindowHandle chat_input = 0;     // the message input ("RichEditComponent")
   WindowHandle toolbar = 0;        // the chat window's toolbar ("ToolBarPlus")
   Point send_to_user_point{0, 0};  // the send-to-user button in toolbar client coordinates; (-1, -1): not found
+  WindowHandle chat = 0;           // the top-level chat window, whose caption names the partner
 
-  // An initialisation found the chat input and the toolbar: messages can be sent.
-  bool known() const { return chat_input != 0 && toolbar != 0; }
+  // An initialisation found the chat input, the toolbar and its button: a chat can be opened and sent to.
+  bool known() const { return chat_input != 0 && toolbar != 0 && !(send_to_user_point == Point{-1, -1}); }
 
   friend bool operator==(const ImWindows&, const ImWindows&) = default;
 };

@@ -14,6 +14,7 @@ constexpr const char* kStandardWindow = "StandardWindow";
 ImWindows walk_chat_window(WindowSystem& ws) {
   ImWindows found;
   const WindowHandle chat = find_top_window(ws, "", kStandardWindow, "");
+  found.chat = chat;
   const WindowHandle button = ws.find_window_ex(chat, 0, "StandardButton");
   const WindowHandle history = ws.find_window_ex(chat, button, kStandardWindow);
   found.send_pane = ws.find_window_ex(chat, history, kStandardWindow);

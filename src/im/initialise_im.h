@@ -26,7 +26,7 @@ using OutcomeFn = std::function<void(ImInitOutcome)>;
 
 // Unless `market_user` is empty (not logged in to the marketplace), walks the chat window's chain of child
 // windows and searches the toolbar for the send-to-user picture (`button_picture`, the bytes of a BMP file;
-// empty: the built-in one), and replaces all four fields of `im` with what it found, whatever the verdict.
+// empty: the built-in one), and replaces every field of `im` with what it found, whatever the verdict.
 // `tell_operator` (may be empty) hears the outcome before its line goes to `log`, so that the operator is
 // told first.
 ImInitOutcome initialise_im(WindowSystem& ws, ImWindows& im, std::string_view market_user, const LogSink& log,

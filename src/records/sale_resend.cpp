@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "delivery/compose.h"
+#include "delivery/delivery_log.h"
 #include "delivery/key_message.h"
 
 namespace varnel::records {
 namespace {
 
 constexpr const char* kImClosed = "旺旺窗口已关闭,请重新初始化旺旺!";
+constexpr const char* kWrongChat = "旺旺聊天窗口不是";
 
 }  // namespace
 
@@ -25,11 +27,14 @@ ResendOutcome resend_card_key(const ResendContext& with, const SaleDetails& sale
   std::lock_guard lock(with.state.delivery_lock);
   if (with.waits.cancelled()) return ResendOutcome::abandoned;
   const std::string text = delivery::compose_delivery_message(with.state.message_template(), sale.keys);
-  switch (delivery::send_key_message({with.ws, with.im, with.timing, with.waits}, sale.buyer, text)) {
+  const bool confirm = with.state.delivery_settings().value_or(delivery::DeliverySettings{}).confirm_chat;
+  switch (delivery::send_key_message({with.ws, with.im, with.timing, with.waits, confirm}, sale.buyer, text).result) {
     case delivery::ChatResult::done:
       return ResendOutcome::sent;
     case delivery::ChatResult::verification_required:
       return ResendOutcome::verification_required;
+    case delivery::ChatResult::wrong_chat:
+      return ResendOutcome::wrong_chat;
     case delivery::ChatResult::im_closed:
       return ResendOutcome::im_closed;
     case delivery::ChatResult::abandoned:
@@ -53,6 +58,8 @@ std::string resend_log_line(ResendOutcome outcome, const std::string& order_numb
       return head + "失败," + kImClosed;
     case ResendOutcome::verification_required:
       return head + "失败," + buyer + " 设置了验证!";
+    case ResendOutcome::wrong_chat:
+      return head + "失败," + kWrongChat + buyer + "!" + delivery::log_line::kChatCheckHint;
     case ResendOutcome::abandoned:
       return head + "失败,程序正在退出!";
   }
@@ -73,6 +80,8 @@ std::string resend_box_text(ResendOutcome outcome, const std::string& buyer) {
       return kImClosed;
     case ResendOutcome::verification_required:
       return buyer + " 设置了验证,发送失败!";
+    case ResendOutcome::wrong_chat:
+      return kWrongChat + buyer + ",未发送!\n" + delivery::log_line::kChatCheckHint;
     case ResendOutcome::abandoned:
       return "程序正在退出,卡密未发送!";
   }

@@ -22,6 +22,7 @@ enum class ResendOutcome {
   template_unreadable,    // the template file could not be decoded
   im_closed,              // the IM windows are gone, before the chat or right after the send
   verification_required,  // the buyer accepts chats only from friends: nothing sent
+  wrong_chat,             // the chat window did not name the buyer: nothing sent
   abandoned,              // the waits were ended (exit) before the message went out: nothing sent
 };
 

@@ -21,6 +21,13 @@ TEST(CommandLine, ParsesTheOptions) {
   cl = parse_command_line({"--sandbox-im", "--sandbox-own-button"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_TRUE(cl->sandbox_own_button);
+  EXPECT_FALSE(cl->sandbox_im_faults);
+  for (const char* mode : {"--sandbox", "--sandbox-im", "--sandbox-api"}) {
+    cl = parse_command_line({mode, "--sandbox-im-faults", "misclick=0.2,no_dialog=0.2,wrong_chat=0.2,switch=1,seed=7"},
+                            error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->sandbox_im_faults, (varnel::sandbox::ImFaults{0.2, 0.2, 0.2, 1, 7}));
+  }
   cl = parse_command_line({"--sandbox", "--sandbox-session-ends", "30"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->traffic.session_ends_s, 30);
@@ -68,7 +75,12 @@ TEST(CommandLine, RefusesBadArguments) {
       {"--sandbox-market", "--sandbox-own-button"},  // no simulated IM client to draw it
       {"--sandbox-market", "--export-sales", "f.csv"},
       {"--sandbox-own-button"},  // only for the simulated IM client
-      {"--autopilot", "2"},      // outside the sandbox it needs a marketplace account
+      {"--sandbox-im-faults", "misclick=0.2"},
+      {"--sandbox-market", "--sandbox-im-faults", "misclick=0.2"},
+      {"--sandbox", "--sandbox-im-faults", "misclick=2"},
+      {"--sandbox", "--sandbox-im-faults", "click=0.2"},
+      {"--sandbox", "--sandbox-im-faults"},
+      {"--autopilot", "2"},  // outside the sandbox it needs a marketplace account
       {"--sandbox", "--autopilot-timeout", "-5"},
       {"--buyer", "x"},  // export options only with --export-sales
       {"--export-sales", "f.csv", "--from", "2026-12-01"},

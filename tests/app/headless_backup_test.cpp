@@ -64,10 +64,12 @@ TEST(HeadlessBackup, NoDatabaseEndsWithStatusOneAndSaysWhy) {
 TEST(CommandLineModes, HelpAndVersionPrintAndEnd) {
   const ProgramRun help = run_program({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* mode : {"--sandbox", "--autopilot", "--export-sales", "--import", "--backup", "--version"})
+  for (const char* mode :
+       {"--sandbox", "--autopilot", "--export-sales", "--import", "--backup", "--version", "--sandbox-im-faults"})
     EXPECT_NE(help.output.find(mode), std::string::npos) << mode;
   const ProgramRun version = run_program({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, std::string(varnel::app::kVersion) + "\n");
   EXPECT_EQ(run_program({"--no-such-option"}).status, 2);
+  EXPECT_EQ(run_program({"--sandbox", "--sandbox-im-faults", "misclick=2"}).status, 2);
 }

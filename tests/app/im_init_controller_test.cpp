@@ -150,6 +150,32 @@ TEST_F(ImInitControllerTest, WhileTheGuideIsOpenOtherWindowsStillTakeClicks) {
   EXPECT_TRUE(clicked_during_guide);
 }
 
+// Half-found windows (the button covered: input and toolbar found, the point (-1, -1)) never reach delivery,
+// which keeps what the last successful run found.
+TEST_F(ImInitControllerTest, AFailedRunHandsNothingToDelivery) {
+  const ChatWindowHandles chat = client_.open_chat_window();
+  int handed = 0;
+  QObject::connect(controller_, &app::ImInitController::windows_found, [&](const im::ImWindows&) { ++handed; });
+  client_.cover_toolbar(chat.chat, true);
+  close_guide_when_shown();
+  button_->click();
+  EXPECT_EQ(handed, 0);
+  EXPECT_EQ(im_, im::ImWindows{});
+
+  client_.cover_toolbar(chat.chat, false);
+  button_->click();
+  ASSERT_EQ(handed, 1);
+  const im::ImWindows found = im_;
+  EXPECT_TRUE(found.known());
+  EXPECT_EQ(found.chat, chat.chat);
+
+  client_.cover_toolbar(chat.chat, true);
+  close_guide_when_shown();
+  button_->click();
+  EXPECT_EQ(handed, 1);
+  EXPECT_EQ(im_, found);
+}
+
 TEST_F(ImInitControllerTest, NotLoggedInAsksToLogInAndChangesNothing) {
   client_.open_chat_window();
   market_user_.clear();

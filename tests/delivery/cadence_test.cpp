@@ -80,6 +80,8 @@ TEST_F(CadenceTest, StartNeedsTheMarketplaceLoginAndTheImClient) {
       {"logged out and no IM", false, {}, ToggleResult::not_logged_in, "开始自动发货--请登陆淘宝!"},
       {"no chat input", true, no_input, ToggleResult::im_not_initialised, "开始自动发货--请初始化旺旺!"},
       {"no toolbar", true, no_toolbar, ToggleResult::im_not_initialised, "开始自动发货--请初始化旺旺!"},
+      // A click there would reach no button, and the key would go into whatever chat is in front.
+      {"no button", true, no_point, ToggleResult::im_not_initialised, "开始自动发货--请初始化旺旺!"},
   };
   shop.clear_requests();
   for (const Case& c : cases) {
@@ -94,8 +96,8 @@ TEST_F(CadenceTest, StartNeedsTheMarketplaceLoginAndTheImClient) {
   EXPECT_TRUE(shop.requests().empty());
   EXPECT_TRUE(timers.arms().empty());
 
-  // The button's point is not checked; and a pause needs the same conditions as a start.
-  engine->set_im(no_point);
+  // A pause needs the same conditions as a start.
+  engine->set_im(found);
   ASSERT_EQ(toggle(), ToggleResult::started);
   clear_log();
   EXPECT_EQ(toggle(false), ToggleResult::not_logged_in);

@@ -256,11 +256,11 @@ TEST_F(FaultTest, AMessageThatCannotBePostedAfterTheConsignmentIsStillASale) {
   };
   int send_pane_looks = 0;
   const Case cases[] = {
-      // The check before consigning was the last look at the send pane (the first is the pass's look that the
-      // IM client is there at all).
+      // Closed after the consignment, at the look before the chat is confirmed again and the text put in (the
+      // first look is the pass's, that the IM client is there at all; the second, the check after opening).
       {"closed before the send",
        [&](const WsCall& c, const im::ImWindows& w) {
-         return c.kind == WsCall::is_window && c.window == w.send_pane && ++send_pane_looks == 2;
+         return c.kind == WsCall::is_window && c.window == w.send_pane && ++send_pane_looks == 3;
        }},
       {"closed while the text is put in",
        [](const WsCall& c, const im::ImWindows& w) { return c.kind == WsCall::set_text && c.window == w.chat_input; }},

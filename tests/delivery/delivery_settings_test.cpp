@@ -34,9 +34,8 @@ TEST(DeliverySettingsFile, ReadWholeOrRefusedWithTheLineNamed) {
       {"other sections only", "[alerts]\nwebhook = x\n", {}, 0},
       {"every key",
        "\xEF\xBB\xBF[delivery]\r\ndetection_seconds = 10\r\ndelivery_seconds = 0\r\nim_wait_ms = 5000\r\noldest_first "
-       "= "
-       "1\r\n",
-       {10, 0, 5000, true},
+       "= 1\r\nconfirm_chat = 0\r\n",
+       {10, 0, 5000, true, false},
        0},
       {"one key", "; mine\n[delivery]\nim_wait_ms = 200\n", {60, 5, 200, false}, 0},
       {"below the range", "[delivery]\ndelivery_seconds = 5\nim_wait_ms = 99\n", {}, 3},
@@ -44,6 +43,7 @@ TEST(DeliverySettingsFile, ReadWholeOrRefusedWithTheLineNamed) {
       {"not a number", "[delivery]\ndelivery_seconds = 5s\n", {}, 2},
       {"a negative number", "[delivery]\ndelivery_seconds = -1\n", {}, 2},
       {"a flag that is neither", "[delivery]\noldest_first = yes\n", {}, 2},
+      {"a check neither on nor off", "[delivery]\nconfirm_chat = 2\n", {}, 2},
       {"an unknown key", "[delivery]\ndelivery_second = 5\n", {}, 2},
       {"a line without \"=\"", "[delivery]\nim_wait_ms 200\n", {}, 2},
       {"a bad line in another section", "[alerts]\nbroken\n[delivery]\n", {}, 2},
@@ -66,7 +66,7 @@ TEST(DeliverySettingsFile, SavingKeepsTheRestOfTheFileAndReadsBack) {
   const std::filesystem::path file = delivery::settings_file(dir.path());
   write(file, "; kept\n[alerts]\nwebhook = x\n[delivery]\nim_wait_ms = 50\n");
   ASSERT_FALSE(delivery::load_delivery_settings(file).error.empty());
-  const DeliverySettings settings{30, 0, 300, true};
+  const DeliverySettings settings{30, 0, 300, true, false};
   ASSERT_TRUE(delivery::save_delivery_settings(file, settings));
   const delivery::LoadedDeliverySettings loaded = delivery::load_delivery_settings(file);
   EXPECT_EQ(loaded.error, "");
@@ -112,7 +112,7 @@ TEST_F(DeliverySettingsCadence, TheDefaultsGiveTheCadenceOfOld) {
   record_waits();
   for (const char* text : {static_cast<const char*>(nullptr), "[delivery]\n",
                            "[delivery]\ndetection_seconds = 60\ndelivery_seconds = 5\nim_wait_ms = 1000\n"
-                           "oldest_first = 0\n"}) {
+                           "oldest_first = 0\nconfirm_chat = 1\n"}) {
     SCOPED_TRACE(text ? text : "no file");
     std::filesystem::remove(settings_file);
     if (text) write(settings_file, text);

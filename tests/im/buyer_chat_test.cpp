@@ -153,14 +153,43 @@ TEST_F(BuyerChat, TheClientsMessageBoxIsClosedAndTheNickEnteredAgain) {
   EXPECT_EQ(client_.chat_partner(chat_.chat), "busy-李四");
 }
 
-TEST_F(BuyerChat, AClickThatMissesStillGivesReadyAndTheTextGoesToTheChatShown) {
+// Nothing in the client says that the chat did not open; the chat window's caption still names the buyer shown
+// before, so a key is never typed there (tests/delivery/key_message_test.cpp).
+TEST_F(BuyerChat, AClickThatMissesLeavesTheChatShownBeforeAndItsCaptionSaysSo) {
   // What a failed button search leaves: the handles, and the point (-1, -1).
   im_.send_to_user_point = kNotFound;
   ASSERT_EQ(open_buyer_chat(ws_, im_, "新买家", timing_, cancel_), ChatOutcome::ready);
   EXPECT_EQ(ws_.posted().front(), (Posted{im_.toolbar, kWmMouseMove, 2, -65537}));
   EXPECT_TRUE(ws_.texts_set().empty());  // no dialog, so no nick entered
-  send_chat_message(ws_, im_, "卡密");
-  EXPECT_EQ(transcript_file(), (std::vector<std::string>{"老顾客\t卡密"}));
+  EXPECT_EQ(chat_caption(ws_, im_), "老顾客");
+  EXPECT_FALSE(caption_names(chat_caption(ws_, im_), "新买家"));
+  EXPECT_TRUE(transcript_file().empty());
+}
+
+TEST_F(BuyerChat, TheChatWindowsCaptionNamesTheBuyerItShows) {
+  EXPECT_EQ(im_.chat, chat_.chat);
+  ASSERT_EQ(open_buyer_chat(ws_, im_, "买家小王", timing_, cancel_), ChatOutcome::ready);
+  EXPECT_EQ(chat_caption(ws_, im_), "买家小王");
+}
+
+TEST(CaptionNames, TheNickAloneOrFollowedByTheClientsSeparator) {
+  struct Case {
+    const char* caption;
+    const char* nick;
+    bool names;
+  };
+  const Case cases[] = {
+      {"买家小王", "买家小王", true}, {"买家小王 - 阿里旺旺", "买家小王", true},
+      {"abc", "ab", false},  // never a prefix
+      {"ab - x", "ab", true},         {"abc - 阿里旺旺", "ab", false},
+      {"ab-x", "ab", false},          {"ab -x", "ab", false},
+      {" ab", "ab", false},           {"AB", "ab", false},
+      {"ab", "abc", false},           {"", "", false},  // an empty nick names nobody, not even an empty caption
+      {"老顾客", "", false},          {"", "ab", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(caption_names(c.caption, c.nick), c.names) << c.caption << " / " << c.nick;
+  // A nick with a NUL in it is not the text before the NUL.
+  EXPECT_FALSE(caption_names("badguy", std::string_view("badguy\0x", 8)));
 }
 
 TEST_F(BuyerChat, TextAlreadyInTheInputIsReplaced) {

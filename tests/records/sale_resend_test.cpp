@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "delivery/delivery_log.h"
 #include "im/find_top_window.h"
 #include "im/initialise_im.h"
 #include "im/recording_window_system.h"
@@ -114,7 +115,7 @@ TEST_F(SaleResendTest, RefusalsSendNothing) {
     std::string box;
     std::string reason;
   };
-  // The last two leave the IM client or the waits unusable.
+  // The last three leave the IM client or the waits unusable.
   const Case cases[] = {
       {"no IM windows known", true, [this] { context.im->windows = [] { return im::ImWindows{}; }; }, "请初始化旺旺!",
        "旺旺未初始化!"},
@@ -122,6 +123,13 @@ TEST_F(SaleResendTest, RefusalsSendNothing) {
       {"a sale without a card key", false, [] {}, "该订单没有卡密,不能重新发送!", "该订单没有卡密!"},
       {"a template that cannot be read", true, [this] { state.set_message_template_unreadable(); },
        "旺旺消息模板无法识别,请在系统管理中重新保存!", "旺旺消息模板无法识别,请在系统管理中重新保存!"},
+      // The chat window keeps showing 老顾客: nothing goes there.
+      {"a click that misses the button", true,
+       [this] {
+         im_.send_to_user_point = {1, 1};
+       },
+       std::string("旺旺聊天窗口不是买家甲,未发送!\n") + delivery::log_line::kChatCheckHint,
+       std::string("旺旺聊天窗口不是买家甲!") + delivery::log_line::kChatCheckHint},
       {"the IM client closed since its initialisation", true, [this] { client_.close_chat_window(chat_.chat); },
        "旺旺窗口已关闭,请重新初始化旺旺!", "旺旺窗口已关闭,请重新初始化旺旺!"},
       {"exit under way", true, [this] { waits_.cancel(); }, "程序正在退出,卡密未发送!", "程序正在退出!"},

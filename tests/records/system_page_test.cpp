@@ -166,6 +166,7 @@ TEST_F(SystemPageTest, TheDeliverySettingsAreSavedWholeAndShownAgain) {
   auto* delivery = find<QSpinBox>("发货设置发货间隔框");
   auto* im_wait = find<QSpinBox>("发货设置旺旺等待框");
   auto* oldest_first = find<QCheckBox>("发货设置先付款先发货框");
+  auto* confirm_chat = find<QCheckBox>("发货设置核对聊天窗口框");
   auto* status = find<QLabel>("发货设置提示标签");
   // The defaults, within the ranges the file allows.
   EXPECT_EQ((std::vector<int>{detection->value(), detection->minimum(), detection->maximum()}),
@@ -175,16 +176,19 @@ TEST_F(SystemPageTest, TheDeliverySettingsAreSavedWholeAndShownAgain) {
   EXPECT_EQ((std::vector<int>{im_wait->value(), im_wait->minimum(), im_wait->maximum()}),
             (std::vector<int>{1000, 100, 5000}));
   EXPECT_FALSE(oldest_first->isChecked());
+  EXPECT_TRUE(confirm_chat->isChecked());
 
   const std::filesystem::path settings_file = delivery::settings_file(run_dir.path());
   std::ofstream(settings_file) << "; the shop's own\n[alerts]\nwebhook = x\n";
   delivery->setValue(0);
   im_wait->setValue(250);
   oldest_first->setChecked(true);
+  confirm_chat->setChecked(false);
   press("发货设置保存按钮");
   EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功!"});
-  EXPECT_EQ(log, std::vector<std::string>{"发货设置--已保存:检测间隔60秒,发货间隔0秒,旺旺等待250毫秒,先付款先发货:是"});
-  const delivery::DeliverySettings saved{60, 0, 250, true};
+  EXPECT_EQ(log, std::vector<std::string>{
+                     "发货设置--已保存:检测间隔60秒,发货间隔0秒,旺旺等待250毫秒,先付款先发货:是,核对聊天窗口:否"});
+  const delivery::DeliverySettings saved{60, 0, 250, true, false};
   EXPECT_EQ(state.delivery_settings(), saved);
   EXPECT_EQ(delivery::load_delivery_settings(settings_file).settings, saved);
   EXPECT_EQ(file("settings.ini").substr(0, 38), "; the shop's own\n[alerts]\nwebhook = x\n");

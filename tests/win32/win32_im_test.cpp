@@ -188,6 +188,8 @@ TEST_F(Win32Chat, ChineseTextAndAQuoteArriveUnchanged) {
   ASSERT_EQ(open_buyer_chat(ws_, im_, "买家小王", timing_, cancel_), ChatOutcome::ready);
   EXPECT_FALSE(dialog_open("指定用户发送"));
   EXPECT_EQ(root_title(ws_, im_.chat_input), "买家小王");
+  // The chat check reads the other process's caption of the window the initialisation walked from.
+  EXPECT_EQ(chat_caption(ws_, im_), "买家小王");
   send_chat_message(ws_, im_, "您好,卡号:\"AB12\" 密码:九九\r\n请查收!");
   ASSERT_TRUE(eventually([&] { return !client_.transcript().empty(); }));
   EXPECT_EQ(client_.transcript(), (std::vector<std::string>{"买家小王\t您好,卡号:\"AB12\" 密码:九九\\n请查收!"}));

@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kNote =
     "默认值(检测60秒,发货5秒,旺旺等待1000毫秒)适合反应较慢的旺旺,是最稳妥的设置。旺旺反应快时可调短旺旺等待;"
-    "发货间隔为0时连续发货:一单发完立即发下一单,队列发完立即检测新订单(最多每10秒一次)。修改从下一轮起生效。";
+    "发货间隔为0时连续发货:一单发完立即发下一单,队列发完立即检测新订单(最多每10秒一次)。核对旺旺聊天窗口:"
+    "只在聊天窗口标题是买家旺旺名时发货,"
+    "旺旺聊天窗口标题不显示旺旺名时才取消。修改从下一轮起生效。";
 
 QSpinBox* spin_box(const char* name, const delivery::SettingRange& range, const char* unit, int step, QWidget* parent) {
   auto* box = new QSpinBox(parent);
@@ -35,9 +37,11 @@ DeliverySettingsPanel::DeliverySettingsPanel(PageContext& context, QWidget* pare
       delivery_(spin_box("发货设置发货间隔框", delivery::kSettingRanges[1], " 秒", 1, this)),
       im_wait_(spin_box("发货设置旺旺等待框", delivery::kSettingRanges[2], " 毫秒", 100, this)),
       oldest_first_(new QCheckBox(QStringLiteral("先付款的订单先发货"), this)),
+      confirm_chat_(new QCheckBox(QStringLiteral("发货前核对旺旺聊天窗口"), this)),
       status_(new QLabel(this)) {
   delivery_->setSpecialValueText(QStringLiteral("0 秒 (连续发货)"));
   oldest_first_->setObjectName(QStringLiteral("发货设置先付款先发货框"));
+  confirm_chat_->setObjectName(QStringLiteral("发货设置核对聊天窗口框"));
   status_->setObjectName(QStringLiteral("发货设置提示标签"));
   status_->setWordWrap(true);
   status_->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
@@ -54,6 +58,7 @@ DeliverySettingsPanel::DeliverySettingsPanel(PageContext& context, QWidget* pare
   form->addRow(QStringLiteral("发货间隔:"), delivery_);
   form->addRow(QStringLiteral("旺旺等待:"), im_wait_);
   form->addRow(QString(), oldest_first_);
+  form->addRow(QString(), confirm_chat_);
   stack_panel(this, form, note, {save_button, defaults_button}, {status_});
 
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
@@ -74,10 +79,12 @@ void DeliverySettingsPanel::show_settings(const delivery::DeliverySettings& sett
   delivery_->setValue(settings.delivery_seconds);
   im_wait_->setValue(settings.im_wait_ms);
   oldest_first_->setChecked(settings.oldest_first);
+  confirm_chat_->setChecked(settings.confirm_chat);
 }
 
 delivery::DeliverySettings DeliverySettingsPanel::shown_settings() const {
-  return {detection_->value(), delivery_->value(), im_wait_->value(), oldest_first_->isChecked()};
+  return {detection_->value(), delivery_->value(), im_wait_->value(), oldest_first_->isChecked(),
+          confirm_chat_->isChecked()};
 }
 
 void DeliverySettingsPanel::save() {

@@ -1,5 +1,5 @@
 #pragma once
-// The delivery cadence on the system management page ("发货设置"): the four settings of data/settings.ini,
+// The delivery cadence on the system management page ("发货设置"): the five settings of data/settings.ini,
 // saved whole and put in force for the next pass.
 
 #include <QWidget>
@@ -30,6 +30,7 @@ class DeliverySettingsPanel : public QWidget {
   QSpinBox* delivery_;
   QSpinBox* im_wait_;
   QCheckBox* oldest_first_;
+  QCheckBox* confirm_chat_;
   QLabel* status_;
 };
 

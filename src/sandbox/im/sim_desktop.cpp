@@ -72,7 +72,7 @@ WindowHandle SimDesktop::create_window(std::uint32_t process_id, WindowHandle pa
     if (parent != 0 && !find(parent)) return 0;
     handle = next_handle_;
     next_handle_ += 0x1A;
-    windows_[handle] = {process_id, parent, layout, {}, {}};
+    windows_[handle] = {process_id, parent, layout, {}, {}, {}};
     if (parent == 0) {
       top_level_.insert(top_level_.begin(), handle);
     } else {
@@ -195,9 +195,29 @@ std::string SimDesktop::class_name(WindowHandle window) {
 }
 
 std::string SimDesktop::window_text(WindowHandle window) {
+  std::string text;
+  {
+    std::lock_guard lock(lock_);
+    Window* w = find(window);
+    if (!w) return {};
+    text = w->layout.text;
+    if (!w->text_after_read) return text;
+    w->layout.text = std::move(*w->text_after_read);
+    w->text_after_read.reset();
+  }
+  notify_changed();
+  return text;
+}
+
+void SimDesktop::set_text_after_next_read(WindowHandle window, std::string text) {
+  std::lock_guard lock(lock_);
+  if (Window* w = find(window)) w->text_after_read = std::move(text);
+}
+
+bool SimDesktop::text_change_pending(WindowHandle window) {
   std::lock_guard lock(lock_);
   Window* w = find(window);
-  return w ? w->layout.text : std::string();
+  return w && w->text_after_read;
 }
 
 im::ThreadProcessIds SimDesktop::window_thread_process_id(WindowHandle window) {
@@ -265,6 +285,7 @@ bool SimDesktop::send_set_text(WindowHandle window, std::string_view text) {
     Window* w = find(window);
     if (!w) return false;
     w->layout.text = std::string(text);
+    w->text_after_read.reset();
   }
   notify_changed();
   return true;

@@ -60,6 +60,11 @@ class SimDesktop : public im::WindowSystem {
   // The window's rectangle on the screen.
   std::optional<Rect> screen_rect(WindowHandle window);
   void set_cursor_pos(Point position);
+  // The window's text becomes `text` right after it is next read, as when someone changes what a window shows
+  // just after the program looked at it. A set-text before that read drops the change.
+  void set_text_after_next_read(WindowHandle window, std::string text);
+  // A change set above has not happened yet.
+  bool text_change_pending(WindowHandle window);
 
   // Called, on whatever thread made the change, after every change that shows. A listener must not change
   // the desktop itself.
@@ -94,6 +99,7 @@ class SimDesktop : public im::WindowSystem {
     SimWindowLayout layout;
     std::vector<Picture> pictures;
     std::vector<WindowHandle> children;  // topmost first, as FindWindowEx visits them
+    std::optional<std::string> text_after_read;
   };
   struct Process {
     std::string exe_file;

@@ -20,8 +20,8 @@ bool inside(Point p, Point corner, Size size) {
 
 }  // namespace
 
-SimImClient::SimImClient(SimDesktop& desktop, const std::filesystem::path& run_dir)
-    : desktop_(desktop), transcript_(run_dir) {
+SimImClient::SimImClient(SimDesktop& desktop, const std::filesystem::path& run_dir, const ImFaults& faults)
+    : desktop_(desktop), transcript_(run_dir), faults_(faults), random_(faults.seed) {
   loop_ = std::make_unique<SimMessageLoop>([this](const PostedMessage& m) { handle(m); });
   process_id_ = desktop_.start_process(kImExecutable, loop_->sink());
   other_program_ = desktop_.start_process("notepad.exe");
@@ -41,7 +41,7 @@ SimImClient::~SimImClient() {
 
 ChatWindowHandles SimImClient::open_chat_window(const ChatWindowLayout& layout) {
   std::lock_guard lock(lock_);
-  Chat chat{create_chat_window(desktop_, process_id_, layout), layout.button_at, layout.partner, {}, 0};
+  Chat chat{create_chat_window(desktop_, process_id_, layout), layout.button_at, layout.partner, {}, 0, {}};
   chats_.push_back(chat);
   return chat.handles;
 }
@@ -93,7 +93,12 @@ void SimImClient::cover_toolbar(WindowHandle chat, bool covered) {
 std::string SimImClient::chat_partner(WindowHandle chat) const {
   std::lock_guard lock(lock_);
   const Chat* c = chat_by(chat);
-  return c ? c->partner : std::string();
+  return c ? partner_now(*c) : std::string();
+}
+
+std::string SimImClient::partner_now(const Chat& chat) const {
+  if (chat.switching_to && !desktop_.text_change_pending(chat.handles.chat)) return *chat.switching_to;
+  return chat.partner;
 }
 
 std::string SimImClient::chat_input_text(WindowHandle chat) const {
@@ -107,12 +112,35 @@ void SimImClient::type_into_input(WindowHandle chat, std::string_view text) {
   if (const Chat* c = chat_by(chat)) desktop_.send_set_text(c->handles.input, text);
 }
 
+void SimImClient::switch_chat(WindowHandle chat, const std::string& nick) {
+  std::lock_guard lock(lock_);
+  if (Chat* c = chat_by(&ChatWindowHandles::chat, chat)) show(*c, nick);
+}
+
+void SimImClient::show(Chat& chat, const std::string& nick) {
+  chat.partner = nick;
+  chat.switching_to.reset();
+  desktop_.send_set_text(chat.handles.chat, nick);
+}
+
 std::vector<std::string> SimImClient::history() const {
   std::lock_guard lock(lock_);
   return history_;
 }
 
 void SimImClient::note(std::string event) { history_.push_back(std::move(event)); }
+
+bool SimImClient::strikes(double probability) {
+  return probability > 0 && std::bernoulli_distribution(probability)(random_);
+}
+
+std::string SimImClient::other_buyer(const std::string& nick) {
+  std::vector<std::string> others;
+  for (const std::string& buyer : buyers_)
+    if (buyer != nick) others.push_back(buyer);
+  if (others.empty()) return nick == "陌生买家" ? "另一个陌生买家" : "陌生买家";
+  return others[std::uniform_int_distribution<size_t>(0, others.size() - 1)(random_)];
+}
 
 void SimImClient::handle(const PostedMessage& m) {
   std::lock_guard lock(lock_);
@@ -135,7 +163,10 @@ void SimImClient::on_toolbar_mouse(Chat& chat, const PostedMessage& m) {
     const bool clicked = chat.pressed_at && inside(*chat.pressed_at, chat.button_at, kSendToUserButtonSize) &&
                          inside(at, chat.button_at, kSendToUserButtonSize);
     chat.pressed_at.reset();
-    if (clicked) open_send_to_user_dialog(chat);
+    if (!clicked) return;
+    if (strikes(faults_.misclick)) return note("click missed");
+    if (strikes(faults_.no_dialog)) return note("no dialog");
+    open_send_to_user_dialog(chat);
   }
 }
 
@@ -186,22 +217,28 @@ void SimImClient::on_nick_entered() {
     note("add friend: " + nick);
     return;
   }
-  if (Chat* chat = chat_by(&ChatWindowHandles::chat, for_chat)) {
-    chat->partner = nick;
-    desktop_.send_set_text(chat->handles.chat, nick);
-    note("chat opened: " + nick);
-  }
+  Chat* chat = chat_by(&ChatWindowHandles::chat, for_chat);
+  if (!chat) return;
+  if (std::find(buyers_.begin(), buyers_.end(), nick) == buyers_.end()) buyers_.push_back(nick);
+  const bool wrong = strikes(faults_.wrong_chat);
+  show(*chat, wrong ? other_buyer(nick) : nick);
+  note(wrong ? "wrong chat: " + chat->partner + " for " + nick : "chat opened: " + nick);
+  if (wrong || !strikes(faults_.switch_chat)) return;
+  chat->switching_to = other_buyer(nick);
+  desktop_.set_text_after_next_read(chat->handles.chat, *chat->switching_to);
+  note("switch after the look: " + *chat->switching_to);
 }
 
 void SimImClient::on_send(Chat& chat) {
   const std::string text = desktop_.window_text(chat.handles.input);
-  if (chat.partner.empty() || text.empty()) {
+  const std::string partner = partner_now(chat);
+  if (partner.empty() || text.empty()) {
     note("nothing sent");
     return;
   }
-  if (!transcript_.append(chat.partner, text)) note("transcript not written");
+  if (!transcript_.append(partner, text)) note("transcript not written");
   desktop_.send_set_text(chat.handles.input, "");
-  note("message sent: " + chat.partner);
+  note("message sent: " + partner);
 }
 
 void SimImClient::on_close(WindowHandle window) {

@@ -6,19 +6,25 @@
 //   nick typed there, except that a nick beginning with "verify-" gets the "添加好友" dialog instead and one
 //   beginning with "busy-" first gets an "阿里旺旺" message box (the dialog stays open for another try);
 // - Return on a chat window's send pane sends the input's text to its chat, appends it to the transcript and
-//   empties the input.
+//   empties the input;
+// - a chat window's caption is the nick of the buyer it shows, as a real client captions it;
+// - the faults it is given strike at random (seeded): a click that misses the button, a dialog that does not
+//   appear, a nick that opens another buyer's chat, another buyer's chat brought in front once the program
+//   has looked at the chat it opened. The other buyer is one it chatted with before (or a stranger).
 // Thread-safe. Change listeners of the desktop must not call back into the client.
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sandbox/im/sim_chat_window.h"
 #include "sandbox/im/sim_desktop.h"
+#include "sandbox/im/sim_im_faults.h"
 #include "sandbox/im/sim_message_loop.h"
 #include "sandbox/im/sim_transcript.h"
 
@@ -31,7 +37,7 @@ inline constexpr const char* kBusyPrefix = "busy-";
 class SimImClient {
  public:
   // The transcript goes to im-transcript.txt in `run_dir`.
-  SimImClient(SimDesktop& desktop, const std::filesystem::path& run_dir);
+  SimImClient(SimDesktop& desktop, const std::filesystem::path& run_dir, const ImFaults& faults = {});
   // The client ends: its windows disappear.
   ~SimImClient();
   SimImClient(const SimImClient&) = delete;
@@ -52,10 +58,13 @@ class SimImClient {
   std::string chat_input_text(WindowHandle chat) const;
   // What the operator types into the input by hand.
   void type_into_input(WindowHandle chat, std::string_view text);
+  // The operator brings the chat with `nick` in front in the chat window.
+  void switch_chat(WindowHandle chat, const std::string& nick);
 
   std::vector<std::string> transcript() const { return transcript_.lines(); }
   // What the client did, one entry per event ("dialog opened", "nick entered: x", "message box: x",
-  // "add friend: x", "chat opened: x", "message sent: x", "nothing sent", "closed: title").
+  // "add friend: x", "chat opened: x", "message sent: x", "nothing sent", "closed: title"; the faults:
+  // "click missed", "no dialog", "wrong chat: x for y", "switch after the look: x").
   std::vector<std::string> history() const;
 
   // Returns once every message posted so far has been handled.
@@ -69,6 +78,7 @@ class SimImClient {
     std::string partner;
     std::optional<Point> pressed_at;
     WindowHandle cover = 0;
+    std::optional<std::string> switching_to;  // in front once the program has read the caption
   };
   struct SendToUserDialog {
     WindowHandle dialog = 0;
@@ -87,6 +97,13 @@ class SimImClient {
   Chat* chat_by(WindowHandle ChatWindowHandles::*role, WindowHandle window);
   const Chat* chat_by(WindowHandle chat) const;
   void note(std::string event);
+  // The chat window shows the chat with `nick`, its caption naming it.
+  void show(Chat& chat, const std::string& nick);
+  bool strikes(double probability);
+  // A buyer other than `nick` for a fault to show.
+  std::string other_buyer(const std::string& nick);
+  // Whom the chat shows now: a pending switch counts once its caption has changed.
+  std::string partner_now(const Chat& chat) const;
 
   SimDesktop& desktop_;
   SimTranscript transcript_;
@@ -98,6 +115,9 @@ class SimImClient {
   std::optional<SendToUserDialog> dialog_;
   std::set<WindowHandle> boxes_;
   std::vector<std::string> history_;
+  const ImFaults faults_;
+  std::mt19937 random_;
+  std::vector<std::string> buyers_;  // every nick a chat was opened with, first time first
 
   std::unique_ptr<SimMessageLoop> loop_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -183,3 +184,94 @@ TEST_F(SimImClientTest, StaysConsistentUnderConcurrentUse) {
 }
 
 }  // namespace
+
+// Each fault at certainty, one open of a chat after another: what the client did, and who the chat window names.
+TEST(SimImClientFaults, EachFaultLeavesAnotherChatInFront) {
+  struct Case {
+    const char* name;
+    ImFaults faults;
+    std::vector<std::string> history;  // of the second open, after 买家甲's chat
+    std::string caption;               // the chat window's, at the program's first look and at its second
+    std::string caption_after_look;
+  };
+  const Case cases[] = {
+      {"none", {}, {"dialog opened", "nick entered: 买家乙", "chat opened: 买家乙"}, "买家乙", "买家乙"},
+      {"misclick", {.misclick = 1}, {"click missed"}, "老顾客", "老顾客"},
+      {"no dialog", {.no_dialog = 1}, {"no dialog"}, "老顾客", "老顾客"},
+      {"wrong chat",
+       {.wrong_chat = 1},
+       {"dialog opened", "nick entered: 买家乙", "wrong chat: 买家甲 for 买家乙"},
+       "买家甲",
+       "买家甲"},
+      {"switch",
+       {.switch_chat = 1},
+       {"dialog opened", "nick entered: 买家乙", "chat opened: 买家乙", "switch after the look: 买家甲"},
+       "买家乙",
+       "买家甲"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    varnel::testing::TempDir dir;
+    SimDesktop desktop;
+    SimImClient client(desktop, dir.path(), c.faults);
+    const ChatWindowHandles chat = client.open_chat_window({{200, 100}, {100, 5}, "老顾客"});
+    auto open = [&](const std::string& nick) {
+      desktop.post_message(chat.toolbar, im::kWmLButtonDown, im::kMkLButton, im::point_lparam(110, 10));
+      desktop.post_message(chat.toolbar, im::kWmLButtonUp, 0, im::point_lparam(110, 10));
+      client.wait_idle();
+      const WindowHandle field =
+          desktop.find_window_ex(im::find_top_window(desktop, "", "#32770", "指定用户发送"), 0, "EditComponent");
+      if (field > 0) {
+        desktop.send_set_text(field, nick);
+        desktop.post_message(field, im::kWmKeyDown, im::kVkReturn, im::kReturnKeyLParam);
+        client.wait_idle();
+      }
+    };
+    // 买家甲 once without faults would need another client; the faults strike every time, so the first open
+    // is judged by the history only.
+    open("买家甲");
+    const size_t first = client.history().size();
+    open("买家乙");
+    const std::vector<std::string> history = client.history();
+    EXPECT_EQ(std::vector<std::string>(history.begin() + static_cast<std::ptrdiff_t>(first), history.end()), c.history);
+    EXPECT_EQ(desktop.window_text(chat.chat), c.caption);
+    EXPECT_EQ(desktop.window_text(chat.chat), c.caption_after_look);
+    // What is sent goes to whom the caption names.
+    client.type_into_input(chat.chat, "卡密");
+    desktop.post_message(chat.send_pane, im::kWmKeyDown, im::kVkReturn, im::kReturnKeyLParam);
+    client.wait_idle();
+    EXPECT_EQ(client.transcript(), (std::vector<std::string>{c.caption_after_look + "\t卡密"}));
+  }
+}
+
+TEST(SimImClientFaults, TheSameSeedGivesTheSameFaults) {
+  auto run = [](std::uint32_t seed) {
+    varnel::testing::TempDir dir;
+    SimDesktop desktop;
+    SimImClient client(desktop, dir.path(), {.misclick = 0.5, .no_dialog = 0.5, .seed = seed});
+    const ChatWindowHandles chat = client.open_chat_window({{200, 100}, {100, 5}, ""});
+    for (int i = 0; i < 20; ++i) {
+      desktop.post_message(chat.toolbar, im::kWmLButtonDown, im::kMkLButton, im::point_lparam(110, 10));
+      desktop.post_message(chat.toolbar, im::kWmLButtonUp, 0, im::point_lparam(110, 10));
+      client.wait_idle();
+      const WindowHandle dialog = im::find_top_window(desktop, "", "#32770", "指定用户发送");
+      if (dialog > 0) client.close_chat_window(dialog);
+    }
+    return client.history();
+  };
+  const std::vector<std::string> seven = run(7);
+  EXPECT_EQ(run(7), seven);
+  EXPECT_NE(run(8), seven);
+  EXPECT_NE(std::count(seven.begin(), seven.end(), "dialog opened"), 0);
+  EXPECT_NE(std::count(seven.begin(), seven.end(), "click missed"), 0);
+}
+
+TEST(ParseImFaults, TakesEachKeyOnceWithItsProbability) {
+  EXPECT_EQ(parse_im_faults("misclick=0.2,no_dialog=0,wrong_chat=1,switch=0.25,seed=42"),
+            (ImFaults{0.2, 0, 1, 0.25, 42}));
+  EXPECT_EQ(parse_im_faults("switch=0.5"), (ImFaults{.switch_chat = 0.5}));
+  for (const char* bad :
+       {"", "misclick", "misclick=", "misclick=1.5", "misclick=-0.1", "misclick=nan", "misclick=0.2,misclick=0.3",
+        "misclick=0.2,", "typo=0.1", "seed=-1", "seed=1.5", "misclick=0.2 ", "misclick=0x1"})
+    EXPECT_FALSE(parse_im_faults(bad)) << bad;
+}
