@@ -11,7 +11,8 @@ namespace varnel::app {
 std::string log_file_path(const std::string& run_dir, const text::LocalTime& closing);
 
 // Appends the run's log (UTF-8) to the day's file as GB18030, making the folder when missing.
-[[nodiscard]] bool append_run_log(const std::string& run_dir, const text::LocalTime& closing, const std::string& log_text);
+[[nodiscard]] bool append_run_log(const std::string& run_dir, const text::LocalTime& closing,
+                                  const std::string& log_text);
 
 // Logged at start when the previous run left its running file behind.
 inline constexpr const char* kPreviousRunUnfinished = "程序上次意外退出,其操作日志已补存到当日的日志文件!";

@@ -96,12 +96,13 @@ class CardKeyStore {
  private:
   bool ensure_open();
   [[nodiscard]] bool write_reservation(const std::vector<CardKey>& keys, const std::string& order_number,
-                         const std::string& item_name, const std::string& buyer_nick, const text::LocalTime& at);
-  [[nodiscard]] bool write_sales(const std::vector<CardKey>& keys, long long reservation, const std::string& order_number,
-                   const std::string& buyer_nick, const text::LocalTime& at);
+                                       const std::string& item_name, const std::string& buyer_nick,
+                                       const text::LocalTime& at);
+  [[nodiscard]] bool write_sales(const std::vector<CardKey>& keys, long long reservation,
+                                 const std::string& order_number, const std::string& buyer_nick,
+                                 const text::LocalTime& at);
   template <typename Row>
-  StoreResult<std::vector<Row>> read_deliveries(const std::string& sql,
-                                                bool (*read_more)(store::DbRecordset&, Row&));
+  StoreResult<std::vector<Row>> read_deliveries(const std::string& sql, bool (*read_more)(store::DbRecordset&, Row&));
 
   std::string path_;
   StepObserver on_step_;

@@ -158,7 +158,8 @@ void OpenApiChannel::acknowledge_pushed(const CallLimits& limits) {
 }
 
 api::TopOutcome<api::TopTrade> OpenApiChannel::read_trade(const std::string& tid, const CallLimits& limits) {
-  api::TopOutcome<api::TopTrade> trade = ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(tid); });
+  api::TopOutcome<api::TopTrade> trade =
+      ask<api::TopTrade>(limits, [&](api::OpenApiClient& c) { return c.trade(tid); });
   // Another trade in answer to this one would ship, or settle, the wrong order.
   if (trade.ok() && trade.value->tid != tid)
     return {std::nullopt, {api::TopErrorKind::unreadable, 0, "the answer names another trade", {}, {}}};

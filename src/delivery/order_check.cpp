@@ -27,7 +27,8 @@ bool has_control(std::string_view utf8) {
 }
 
 size_t characters_of(std::string_view utf8) {
-  return static_cast<size_t>(std::ranges::count_if(utf8, [](char c) { return (static_cast<unsigned char>(c) >> 6) != 0x2; }));
+  return static_cast<size_t>(
+      std::ranges::count_if(utf8, [](char c) { return (static_cast<unsigned char>(c) >> 6) != 0x2; }));
 }
 
 }  // namespace

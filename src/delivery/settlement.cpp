@@ -62,10 +62,10 @@ void DeliveryEngine::settle_gone(const Reservation& open) {
   } else {
     // Posted by us, answer heard or not: every key is the buyer's, and so is a message with them, unless it
     // is known to have gone out already.
-    const bool owed_on_record =
-        open.progress != Progress::posting || store_.set_progress(open.id, Progress::shipped);
+    const bool owed_on_record = open.progress != Progress::posting || store_.set_progress(open.id, Progress::shipped);
     // Recorded without the message on record as owed, the buyer would never get it.
-    if (!owed_on_record || !store_.record_sale(open.keys, open.id, open.order_number, open.buyer_nick, config_.clock())) {
+    if (!owed_on_record ||
+        !store_.record_sale(open.keys, open.id, open.order_number, open.buyer_nick, config_.clock())) {
       if (unsettled_logged_.insert(open.order_number).second) log_(log_line::unsettled(open.order_number));
       return;
     }

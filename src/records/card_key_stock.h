@@ -34,7 +34,8 @@ struct CardKeyListing {
 // One page of the card keys of `item` (kAllItems: of every item that has a row in 商品名表) whose used
 // flag is `used`, with the page size in force on `rs`; nothing when the statement fails. `rs` is closed
 // afterwards.
-[[nodiscard]] std::optional<CardKeyListing> list_card_keys(store::DbRecordset& rs, const std::string& item, bool used, int page);
+[[nodiscard]] std::optional<CardKeyListing> list_card_keys(store::DbRecordset& rs, const std::string& item, bool used,
+                                                           int page);
 
 struct StockCounts {
   long long unused = 0;
@@ -50,7 +51,8 @@ struct StockCounts {
 class StockCounter {
  public:
   // `rs` is attached to `db`.
-  [[nodiscard]] std::optional<StockCounts> count(store::DbConnection& db, store::DbRecordset& rs, const std::string& item);
+  [[nodiscard]] std::optional<StockCounts> count(store::DbConnection& db, store::DbRecordset& rs,
+                                                 const std::string& item);
 
  private:
   std::string item_;

@@ -18,10 +18,10 @@ struct Duplicates {
 // Marks the pairs that repeat a key of the item's stock (used or not) or an earlier pair; `item_id` 0 is an
 // item without stock. Nothing when the stock cannot be read.
 [[nodiscard]] std::optional<Duplicates> find_duplicates(store::DbConnection& db, long long item_id,
-                                          const std::vector<KeyPair>& pairs);
+                                                        const std::vector<KeyPair>& pairs);
 
 // Whether the item named so already holds this account and password.
 [[nodiscard]] bool key_in_stock(store::DbConnection& db, const std::string& item_name, const std::string& account,
-                  const std::string& password);
+                                const std::string& password);
 
 }  // namespace varnel::records

@@ -74,7 +74,8 @@ std::optional<std::vector<DayCount>> sales_per_day(store::DbRecordset& rs, const
 // Every sale `search` finds, as CSV (UTF-8 with a byte-order mark, RFC 4180 quoting, CR LF): a header row,
 // then one row per sale in the order of the listing. The number of sales written, nothing when the statement
 // failed or the stream went bad.
-[[nodiscard]] std::optional<long long> export_sales(store::DbRecordset& rs, const SalesSearch& search, std::ostream& out);
+[[nodiscard]] std::optional<long long> export_sales(store::DbRecordset& rs, const SalesSearch& search,
+                                                    std::ostream& out);
 
 // "13时5分9秒" as "13:05:09"; a text of another form stays as it is.
 std::string clock_time(const std::string& time_text);

@@ -38,6 +38,6 @@ void load_templates(const std::string& run_dir, delivery::AppState& state,
 
 // Saves an edit box's text; `state` takes it only when the file was written.
 [[nodiscard]] bool save_template(const std::string& run_dir, TemplateKind kind, const std::string& box_text,
-                   delivery::AppState& state);
+                                 delivery::AppState& state);
 
 }  // namespace varnel::records

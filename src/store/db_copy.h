@@ -26,8 +26,8 @@ enum class CopyWay {
 // mode. The file's bytes are copied when the write-ahead log can be folded into it, which takes a `from`
 // that may write; otherwise the online backup makes it. On failure `error` says why and `path` is to be
 // removed, with the journals beside it.
-[[nodiscard]] std::optional<CopyWay> copy_database_to_file(DbConnection& from, const std::string& path, const std::string& password,
-                                             std::string& error);
+[[nodiscard]] std::optional<CopyWay> copy_database_to_file(DbConnection& from, const std::string& path,
+                                                           const std::string& password, std::string& error);
 
 // PRAGMA integrity_check answers "ok".
 [[nodiscard]] bool passes_integrity_check(DbConnection& db);

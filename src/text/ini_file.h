@@ -58,7 +58,7 @@ std::string replace_ini_section(std::string_view text, std::string_view section,
 // cannot be read is left as it is, since its other sections would be lost: false then, and when it cannot be
 // written.
 [[nodiscard]] bool write_ini_section(const std::filesystem::path& file, std::string_view section,
-                       const std::vector<std::pair<std::string, std::string>>& values);
+                                     const std::vector<std::pair<std::string, std::string>>& values);
 
 // Makes `text` the file's content: written to a temporary file beside it, flushed, then renamed over it.
 // Creates the folder. False, with the file as it was, when any step fails.

@@ -66,7 +66,7 @@ TEST_F(HeadlessOpenApi, TheArgumentsNeverShowTheSecrets) {
   program.start(VARNEL_PROGRAM, args("23000001"));
   ASSERT_TRUE(program.waitForStarted());
   std::string cmdline;
-  text::read_file_whole("/proc/" + std::to_string(program.processId()) + "/cmdline", cmdline);
+  ASSERT_TRUE(text::read_file_whole("/proc/" + std::to_string(program.processId()) + "/cmdline", cmdline));
   EXPECT_NE(cmdline.find("23000001"), std::string::npos);
   program.write("s3cr3t-value\r\n6100a-session\n");
   program.closeWriteChannel();

@@ -20,8 +20,8 @@ class JournalTest : public DeliveryTest {
     delivery::CardKeyStore earlier(dir.database(), {});
     const auto keys = earlier.pick(kGame, 1);
     EXPECT_TRUE(keys && keys->size() == 1 && keys->front().account == "wz1");
-    const auto id = earlier.reserve(keys ? *keys : std::vector<delivery::CardKey>{}, "1001", kGame, "买家小王",
-                                    clock.clock()());
+    const auto id =
+        earlier.reserve(keys ? *keys : std::vector<delivery::CardKey>{}, "1001", kGame, "买家小王", clock.clock()());
     EXPECT_TRUE(id);
     if (!id) return 0;
     if (progress != Progress::reserved) {

@@ -166,7 +166,6 @@ TEST_F(OpenApiDeliveryTest, AStartWithoutTheSecretsIsRefusedAndAWebStartStillNee
   EXPECT_EQ(start(), ToggleResult::not_logged_in);
 }
 
-
 // A platform that answers badly about the buyer or the order: nobody but the order's own buyer gets its key, and
 // the operator is told which order was left to them.
 class LyingPlatform : public OpenApiDeliveryTest {
@@ -240,13 +239,13 @@ TEST_F(LyingPlatform, AFractionalTidIsNoOrderAndShipsNobodyElses) {
   const std::string third = platform->pay("买家丙", {{"月卡", 1}});
   ASSERT_EQ(second, "2001");
   // Read through a double, 2000.5 is 2001: 买家乙's order, and 买家丙's trade is listed first as the newest.
-  rewrite("taobao.trades.sold.get", "\"tid\":" + third + ",", "\"tid\":2000.5,");
+  rewrite("taobao.trades.sold.get", "\"tid\":" + third, "\"tid\":2000.5");
   run_a_while();
 
   EXPECT_EQ(platform->shipped(), (Lines{second, first}));
   EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家乙", "m1"), transcript_line("买家甲", "m2")}));
   EXPECT_EQ(platform->trade(third)->status, "WAIT_SELLER_SEND_GOODS");
-  EXPECT_EQ(times_logged("开放平台--订单:2000.5--无法读取(交易号不是整数),不自动发货,请手工处理!"), 1u);
+  EXPECT_EQ(times_logged("开放平台--订单:2000.5--无法读取(交易号无效),不自动发货,请手工处理!"), 1u);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class StoreFaultTest : public DeliveryTest {
 
 TEST_F(StoreFaultTest, KeysThatCannotBeReadAreNoStockOutAndTheOrderWaits) {
   queue_order();
-  ASSERT_TRUE(db.execute("ALTER TABLE 卡密表 RENAME TO 卡密表_损坏"));
+  ASSERT_TRUE(db.execute("ALTER TABLE 商品名表 RENAME TO 商品名表_损坏"));
   engine->delivery_pass(PassMode::queue);
 
   EXPECT_EQ(log(), (Lines{"发送卡密--1001--数据库读取出错,无法选取卡密,订单等待下次发货!"}));
@@ -54,7 +54,7 @@ TEST_F(StoreFaultTest, KeysThatCannotBeReadAreNoStockOutAndTheOrderWaits) {
   EXPECT_EQ(consign_posts(), 0u);
   EXPECT_TRUE(engine->health().open_subjects(delivery::HealthState::low_stock).empty());
 
-  ASSERT_TRUE(db.execute("ALTER TABLE 卡密表_损坏 RENAME TO 卡密表"));
+  ASSERT_TRUE(db.execute("ALTER TABLE 商品名表_损坏 RENAME TO 商品名表"));
   engine->delivery_pass(PassMode::queue);
   EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家小王", "wz1")}));
 }
@@ -89,8 +89,9 @@ TEST_F(StoreFaultTest, OwedMessagesThatCannotBeReadLeaveTheOperatorsListAndItsSt
 
 TEST_F(StoreFaultTest, AnOwedMessageWhoseSendingCannotBeNotedIsNotSentAgainAtEveryPass) {
   owe_message("买家小王");
-  ASSERT_TRUE(db.execute("CREATE TRIGGER 满 BEFORE UPDATE OF 进度 ON 发货日志表 WHEN NEW.进度 = '消息已发送' "
-                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  ASSERT_TRUE(
+      db.execute("CREATE TRIGGER 满 BEFORE UPDATE OF 进度 ON 发货日志表 WHEN NEW.进度 = '消息已发送' "
+                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   for (int pass = 0; pass < 3; ++pass) engine->delivery_pass(PassMode::queue);
 
   EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家小王", "wz1")}));

@@ -77,23 +77,23 @@ TEST(TopAnswer, AListingLeavesOutEachTradeItCannotReadAndSaysWhich) {
       {"status":"WAIT_SELLER_SEND_GOODS","orders":{"order":[{"oid":7,"title":"月卡","num":1}]}},
       {"tid":1008,"status":"WAIT_SELLER_SEND_GOODS"},
       {"tid":1009,"status":"WAIT_SELLER_SEND_GOODS","orders":{"order":[{"oid":9,"title":"月卡","num":"1"}]}},
-      {"tid":"12345678901234567890","status":"WAIT_SELLER_SEND_GOODS","buyer_nick":"戊","orders":{"order":[{"oid":10,"title":"月卡","num":2}]}}
+      {"tid" : 12345678901234567890,"status":"WAIT_SELLER_SEND_GOODS","buyer_nick":"戊","orders":{"order":[{"oid":10,"title":"月卡","num":2}]}}
       ]}}})";
   const TopOutcome<TradesPage> page = parse_trades_page(answer);
   ASSERT_TRUE(page.ok()) << page.error.msg;
   std::vector<std::string> read;
   for (const TopTrade& t : page.value->trades) read.push_back(t.tid);
   EXPECT_EQ(read, (std::vector<std::string>{"4100000000000000123", "12345678901234567890"}));
-  const std::vector<SkippedTrade> skipped = {
-      {2, "1001.5", "交易号不是整数"}, {3, "1000", "交易号不是整数"},
-      {4, "-5", "交易号不是整数"},     {5, "1.2345678901234568e+24", "交易号不是整数"},
-      {6, "10x1", "交易号不是整数"},   {7, "", "交易号不是整数"},
-      {8, "1008", "没有子订单"},       {9, "1009", "子订单无法读取"}};
+  const std::vector<SkippedTrade> skipped = {{2, "1001.5", "交易号无效"}, {3, "1e3", "交易号无效"},
+                                             {4, "-5", "交易号无效"},     {5, "123456789012345678901234", "交易号无效"},
+                                             {6, "10x1", "交易号无效"},   {7, "", "交易号无效"},
+                                             {8, "1008", "没有子订单"},   {9, "1009", "子订单无法读取"}};
   EXPECT_EQ(page.value->skipped, skipped);
 
-  EXPECT_FALSE(parse_fullinfo(R"({"trade_fullinfo_get_response":{"trade":{"tid":1001.5,"status":"WAIT_SELLER_SEND_GOODS",
+  EXPECT_FALSE(
+      parse_fullinfo(R"({"trade_fullinfo_get_response":{"trade":{"tid":1001.5,"status":"WAIT_SELLER_SEND_GOODS",
       "orders":{"order":[{"oid":2,"title":"月卡","num":1}]}}}})")
-                   .ok());
+          .ok());
 }
 
 TEST(TopAnswer, AbsentListsAreEmpty) {

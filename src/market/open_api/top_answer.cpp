@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cctype>
 #include <variant>
 
 namespace varnel::market::open_api {
@@ -14,22 +15,51 @@ TopError unreadable(std::string why) { return {TopErrorKind::unreadable, 0, std:
 
 std::string text_of(const QJsonValue& value) { return value.toString().toStdString(); }
 
+// The JSON parser reads a number as a double, or as an integer when it is one, and so turns 1e3 into 1000 and
+// loses a long id's last digits. Ids are only ever names: their numbers are turned into strings of exactly the
+// characters written, before parsing, and judged as text. A quote that is a key's is never escaped, so the keys
+// inside a string (a message's content) are left for that string's own parsing.
+QByteArray ids_as_text(std::string_view json) {
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(json.size() + 64));
+  size_t copied = 0;
+  for (size_t at = json.find('"'); at != std::string_view::npos; at = json.find('"', at + 1)) {
+    size_t after = std::string_view::npos;
+    for (std::string_view key : {"\"tid\"", "\"oid\"", "\"id\""}) {
+      if (json.substr(at, key.size()) == key) after = at + key.size();
+    }
+    if (after == std::string_view::npos || (at > 0 && json[at - 1] == '\\')) continue;
+    size_t value = json.find_first_not_of(" \t\r\n", after);
+    if (value == std::string_view::npos || json[value] != ':') continue;
+    value = json.find_first_not_of(" \t\r\n", value + 1);
+    if (value == std::string_view::npos ||
+        !(std::isdigit(static_cast<unsigned char>(json[value])) || json[value] == '-'))
+      continue;
+    const size_t end = json.find_first_not_of("0123456789+-.eE", value);
+    const std::string_view number = json.substr(value, (end == std::string_view::npos ? json.size() : end) - value);
+    out.append(json.data() + copied, static_cast<qsizetype>(value - copied));
+    out.append('"').append(number.data(), static_cast<qsizetype>(number.size())).append('"');
+    copied = value + number.size();
+    at = copied - 1;
+  }
+  out.append(json.data() + copied, static_cast<qsizetype>(json.size() - copied));
+  return out;
+}
+
+QJsonDocument parse_json(std::string_view json, QJsonParseError* error = nullptr) {
+  return QJsonDocument::fromJson(ids_as_text(json), error);
+}
+
 bool all_digits(const std::string& text) {
   return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Ids are numbers on the wire and may exceed a double's exact range. The parser keeps a number written
-// without fraction or exponent as an integer when it fits one; anything it had to read as a double is not
-// an id (1001.5 would otherwise round to another buyer's order).
+// An id as written, numbers included (see ids_as_text): 1001.5 is no id, never 1002, another buyer's order.
 std::optional<std::string> id_of(const QJsonValue& value) {
-  if (value.isString()) {
-    std::string id = value.toString().toStdString();
-    if (!all_digits(id) || id.size() > static_cast<size_t>(kMaxIdDigits) || id.front() == '0') return std::nullopt;
-    return id;
-  }
-  const QVariant number = value.toVariant();
-  if (number.typeId() != QMetaType::LongLong || number.toLongLong() <= 0) return std::nullopt;
-  return std::to_string(number.toLongLong());
+  if (!value.isString()) return std::nullopt;
+  std::string id = value.toString().toStdString();
+  if (!all_digits(id) || id.size() > static_cast<size_t>(kMaxIdDigits) || id.front() == '0') return std::nullopt;
+  return id;
 }
 
 // A value as the answer wrote it, short, for naming a trade that cannot be read.
@@ -53,8 +83,7 @@ QString response_name(std::string_view method) {
 // The answer's object for `method`, or its error.
 std::variant<QJsonObject, TopError> response_object(std::string_view answer, std::string_view method) {
   QJsonParseError parse{};
-  const QJsonDocument doc =
-      QJsonDocument::fromJson(QByteArray(answer.data(), static_cast<qsizetype>(answer.size())), &parse);
+  const QJsonDocument doc = parse_json(answer, &parse);
   if (parse.error != QJsonParseError::NoError || !doc.isObject()) return unreadable("the answer is not JSON");
   const QJsonObject root = doc.object();
   if (root.value("error_response").isObject()) {
@@ -92,7 +121,7 @@ std::variant<TopTrade, std::string> trade_of(const QJsonValue& value) {
   if (!value.isObject()) return std::string("不是一笔交易");
   const QJsonObject t = value.toObject();
   const std::optional<std::string> tid = id_of(t.value("tid"));
-  if (!tid) return std::string("交易号不是整数");
+  if (!tid) return std::string("交易号无效");
   if (!t.value("status").isString()) return std::string("没有交易状态");
   const std::optional<QJsonArray> orders = wrapped_list(t, "orders", "order");
   // Every trade has an order: one without is not an answer to the fields asked for.
@@ -110,9 +139,9 @@ std::optional<TopMessage> message_of(const QJsonValue& value) {
   const QJsonObject m = value.toObject();
   const std::optional<std::string> id = id_of(m.value("id"));
   if (!value.isObject() || !id) return std::nullopt;
-  TopMessage message{*id, text_of(m.value("topic")), text_of(m.value("pub_time")), text_of(m.value("user_nick")), {},
-                     {}, {}};
-  const QJsonDocument content = QJsonDocument::fromJson(m.value("content").toString().toUtf8());
+  TopMessage message{
+      *id, text_of(m.value("topic")), text_of(m.value("pub_time")), text_of(m.value("user_nick")), {}, {}, {}};
+  const QJsonDocument content = parse_json(m.value("content").toString().toStdString());
   if (content.isObject()) {
     const QJsonValue tid = content.object().value("tid");
     message.tid = id_of(tid).value_or("");
