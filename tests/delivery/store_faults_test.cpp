@@ -44,6 +44,9 @@ class StoreFaultTest : public DeliveryTest {
 };
 
 TEST_F(StoreFaultTest, KeysThatCannotBeReadAreNoStockOutAndTheOrderWaits) {
+  // The passes' connection opens before the table goes: a database without it would not open at all.
+  enable();
+  engine->delivery_pass(PassMode::queue);
   queue_order();
   ASSERT_TRUE(db.execute("ALTER TABLE 商品名表 RENAME TO 商品名表_损坏"));
   engine->delivery_pass(PassMode::queue);
