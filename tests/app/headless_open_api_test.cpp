@@ -65,8 +65,9 @@ TEST_F(HeadlessOpenApi, TheArgumentsNeverShowTheSecrets) {
   QProcess program;
   program.start(VARNEL_PROGRAM, args("23000001"));
   ASSERT_TRUE(program.waitForStarted());
-  std::string cmdline;
-  ASSERT_TRUE(text::read_file_whole("/proc/" + std::to_string(program.processId()) + "/cmdline", cmdline));
+  // /proc tells no size, so it is read as a stream to its end.
+  std::ifstream proc("/proc/" + std::to_string(program.processId()) + "/cmdline", std::ios::binary);
+  const std::string cmdline{std::istreambuf_iterator<char>(proc), {}};
   EXPECT_NE(cmdline.find("23000001"), std::string::npos);
   program.write("s3cr3t-value\r\n6100a-session\n");
   program.closeWriteChannel();
