@@ -41,8 +41,12 @@ struct SandboxTraffic {
   int every_s = 0;         // --sandbox-every S: a rush order every S seconds; 0: a demo order every 20 s
   int first_page = 0;      // --sandbox-first-page N: the sold-items page lists the N newest paid orders; 0: all
   int session_ends_s = 0;  // --sandbox-session-ends S: S seconds after start every marketplace login ends; 0: never
+  // --sandbox-api-fault NAME: the simulated open platform misbehaves from the start (kApiFaults); empty: never
+  std::string api_fault;
   bool rush() const { return paid_at_start >= 0 || every_s > 0; }
 };
+
+inline constexpr const char* kApiFaults[] = {"silent-shipping", "endless-listing", "bad-trade", "lasting-refusal"};
 
 struct CommandLine {
   std::string run_dir;              // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
@@ -95,7 +99,8 @@ inline constexpr const char* kHelp =
     "  desktop's own; the same run directory, the same demo data), --sandbox-api the open platform (in\n"
     "  DIR/sandbox-api, which then delivers through it) and the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
     "  [--market-login ACCOUNT:PASSWORD] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
-    "  are delivered, then exits (0, or 1 on time-out).\n"
+    "  are delivered, then exits (0, or 1 on time-out). --sandbox-api-fault silent-shipping | endless-listing |\n"
+    "  bad-trade | lasting-refusal: the simulated open platform misbehaves so.\n"
     "\n"
     "       varnel [--run-dir DIR] --export-sales FILE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "              [--buyer NICK | --order NUMBER]\n"

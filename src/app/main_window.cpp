@@ -143,15 +143,18 @@ void MainWindow::watch_shop_health() {
   auto* tray = new ShopTray(this);
   connect(delivery_.get(), &DeliveryControls::running_changed, status, &ShopStatusView::refresh);
   engine.health().set_sink([this, status, tray](const delivery::HealthEvent& event) {
-    // Often from a pass's thread: the window shows it on its own, and names the shop as it is logged in now.
+    // Often from a pass's thread: the window shows it on its own, and names the shop as the channel names it,
+    // or as it is logged in now.
     QMetaObject::invokeMethod(
         this,
         [this, status, tray, event] {
           status->refresh();
           tray->tell(event);
-          if (alerts_ && event.began)
-            alerts_->post({delivery::health_state_name(event.state), event.text,
-                           alerts::iso_local_time(std::chrono::system_clock::now()), context_.market_session.account});
+          if (!alerts_ || !event.began) return;
+          const std::string shop = delivery_->engine().shop_name();
+          alerts_->post({delivery::health_state_name(event.state), event.text,
+                         alerts::iso_local_time(std::chrono::system_clock::now()),
+                         shop.empty() ? context_.market_session.account : shop});
         },
         Qt::QueuedConnection);
   });

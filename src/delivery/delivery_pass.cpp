@@ -188,8 +188,9 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
       if (mode == PassMode::queue) arm_resend();  // a resend pass arms its timer when it ends
       return true;
     case DeliveryOutcome::consign_unknown:
-      // The journal keeps the key for the order; the next pass settles it by the consign page.
+      // The journal keeps the key for the order; the next pass settles it by the order's state.
       list.pop_front();
+      unanswered_[order.order_number] = timers_.now_ms();
       log_(log_line::consign_unanswered(mode, order.order_number));
       return true;
     case DeliveryOutcome::abandoned:

@@ -213,6 +213,7 @@ constexpr int kMaxRedirects = 20;
 
 std::string curl_transfer(std::string_view address, const HttpOptions& options, const Timing& timing) {
   if (options.complete) *options.complete = false;
+  if (options.status) *options.status = 0;
   // A control character in an address (a CR LF cut out of a hostile page) would end up in the header
   // lines; such an address is not requested at all.
   if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return {};
@@ -243,6 +244,7 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
     if (reply.over_cap || (reply.cancel && reply.cancel->load())) return {};
     if (result.status < 300 || result.status > 399 || result.redirect.empty() || redirects == kMaxRedirects) {
       if (options.complete) *options.complete = result.complete;
+      if (options.status) *options.status = result.status;
       break;
     }
     hop.url = result.redirect;

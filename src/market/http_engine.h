@@ -39,6 +39,8 @@ struct HttpOptions {
   // or a connection that broke before the answer ended. A POST without a whole answer may still have been
   // carried out.
   bool* complete = nullptr;
+  // When set, receives the HTTP status of the final reply (0 when none came).
+  long* status = nullptr;
 };
 
 // Empty bytes when the request cannot be made (bad address, refused, unknown host, no answer in time,

@@ -49,10 +49,10 @@ std::string save_open_api_setup(const std::filesystem::path& run_dir, store::DbC
   }
   if (db.commit_transaction()) return {};
   db.rollback_transaction();
-  // The file went first: it goes back to what it was.
+  // The file went first: it goes back to what it was, as far as it can; the answer is the database's failure.
   std::error_code ignored;
   if (had_file)
-    text::write_file_whole(file, old_text);
+    (void)text::write_file_whole(file, old_text);
   else
     std::filesystem::remove(file, ignored);
   return "无法保存到数据库,开放平台设置未改变!";

@@ -21,6 +21,9 @@ TEST(CommandLine, ParsesTheOptions) {
   cl = parse_command_line({"--sandbox-im", "--sandbox-own-button"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_TRUE(cl->sandbox_own_button);
+  cl = parse_command_line({"--sandbox-api", "--autopilot", "2", "--sandbox-api-fault", "endless-listing"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->traffic.api_fault, "endless-listing");
   cl = parse_command_line({"--sandbox", "--sandbox-session-ends", "30"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->traffic.session_ends_s, 30);
@@ -68,7 +71,8 @@ TEST(CommandLine, RefusesBadArguments) {
       {"--sandbox-market", "--sandbox-own-button"},  // no simulated IM client to draw it
       {"--sandbox-market", "--export-sales", "f.csv"},
       {"--sandbox-own-button"},  // only for the simulated IM client
-      {"--autopilot", "2"},      // outside the sandbox it needs a marketplace account
+      {"--sandbox-api", "--sandbox-api-fault", "slow"},
+      {"--sandbox", "--sandbox-api-fault", "silent-shipping"},  // a fault of the open platform only
       {"--sandbox", "--autopilot-timeout", "-5"},
       {"--buyer", "x"},  // export options only with --export-sales
       {"--export-sales", "f.csv", "--from", "2026-12-01"},

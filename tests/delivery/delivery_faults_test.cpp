@@ -93,9 +93,9 @@ TEST_P(RecordingFails, TheOrderIsNotCountedAndDeliveryPauses) {
     if (&cause != &causes[0]) {
       // Back to a running engine with order 1001 waiting again.
       remake_engine();
-      db.execute("UPDATE 卡密表 SET 是否已使用 = '否'");
-      db.execute("DELETE FROM 出售记录表");
-      db.execute("DELETE FROM 发货日志表");  // the open delivery the failed record left
+      ASSERT_TRUE(db.execute("UPDATE 卡密表 SET 是否已使用 = '否'"));
+      ASSERT_TRUE(db.execute("DELETE FROM 出售记录表"));
+      ASSERT_TRUE(db.execute("DELETE FROM 发货日志表"));  // the open delivery the failed record left
       shop.add_paid_order("1001", kGame, "买家小王");
       paused_calls = 0;
       enable();

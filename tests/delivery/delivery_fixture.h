@@ -124,7 +124,7 @@ class DeliveryTest : public ::testing::Test {
   }
 
   long long add_item(const std::string& item) {
-    db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)});
+    EXPECT_TRUE(db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)}));
     long long id = 0;
     if (rs.open("SELECT ID FROM 商品名表 WHERE 商品名称 = ?", {store::db_text(item)}) && !rs.at_end())
       rs.read_int("ID", id);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
+#include <future>
 
 #include "delivery/channel_choice.h"
 #include "delivery/delivery_log.h"
@@ -156,6 +158,171 @@ TEST_F(OpenApiDeliveryTest, ACallLimitHoldsTheCallsBackWithoutPausing) {
   EXPECT_TRUE(timers.armed(TimerId::detection));
 }
 
+TEST_F(OpenApiDeliveryTest, AShippingCallNeverAnsweredHoldsUpNoOtherOrder) {
+  // Calls given up within a fraction of a second, as the real limits would after seconds.
+  timing.http_timeout_ms = 300;
+  remake_engine();
+  add_keys("月卡", "m", 11);
+  ASSERT_EQ(start(), ToggleResult::started);
+  const std::string silent = platform->pay("买家甲", {{"月卡", 1}});
+  platform->silence_shipping(silent);
+  advance(delivery::kPushPullMs);
+  advance(5000);
+  EXPECT_TRUE(logged(delivery::log_line::consign_unanswered(PassMode::queue, silent)));
+
+  Lines others;
+  for (int i = 0; i < 10; ++i) {
+    others.push_back(platform->pay("买家" + std::to_string(i), {{"月卡", 1}}));
+    advance(delivery::kPushPullMs);
+  }
+  for (int i = 0; i < 10; ++i) advance(5000);
+  // Each in its turn, the silent one asked again only after a resend period.
+  EXPECT_EQ(platform->shipped(), others);
+  EXPECT_EQ(sales().size(), 10u);
+  EXPECT_EQ(calls_of("taobao.logistics.dummy.send"), 11u);
+  EXPECT_EQ(platform->trade(silent)->status, "WAIT_SELLER_SEND_GOODS");
+}
+
+TEST_F(OpenApiDeliveryTest, AnEndlessListingIsReadToItsCapItsOrdersDeliveredAndTheOperatorToldOnce) {
+  add_keys("月卡", "m", 1);
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  platform->set_endless_listing(true);
+  ASSERT_EQ(start(), ToggleResult::started);
+  advance(5000);
+  EXPECT_EQ(calls_of("taobao.trades.sold.get"), size_t{market::open_api::OpenApiClient::kMaxPages});
+  EXPECT_EQ(platform->shipped(), Lines{tid});
+  EXPECT_TRUE(engine->health().is_open(delivery::HealthState::listing_cut));
+  advance(60000);
+  const std::string cut = delivery::log_line::listing_cut(market::open_api::OpenApiClient::kMaxPages);
+  EXPECT_EQ(std::ranges::count(log(), cut), 1);
+
+  platform->set_endless_listing(false);
+  advance(60000);
+  EXPECT_FALSE(engine->health().is_open(delivery::HealthState::listing_cut));
+}
+
+TEST_F(OpenApiDeliveryTest, ATradeClosedAfterAnUnansweredShipmentFreesItsKeyAndSendsNothing) {
+  timing.http_timeout_ms = 300;
+  remake_engine();
+  add_keys("月卡", "m", 1);
+  ASSERT_EQ(start(), ToggleResult::started);
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  platform->silence_shipping(tid);
+  advance(delivery::kPushPullMs);
+  advance(5000);
+  ASSERT_TRUE(logged(delivery::log_line::consign_unanswered(PassMode::queue, tid)));
+  platform->refund(tid, 0, "SUCCESS");
+  advance(5000);
+  EXPECT_TRUE(logged(delivery::log_line::closed_after_posting(tid)));
+  EXPECT_EQ(used_flag("m1"), "否");
+  EXPECT_TRUE(sales().empty());
+  EXPECT_TRUE(client.transcript().empty());
+}
+
+TEST_F(OpenApiDeliveryTest, AnExitDuringAHangingCallEndsItAndStartsNoOther) {
+  // Left to themselves, the calls would wait far longer than the platform holds this one.
+  timing.http_timeout_ms = 600000;
+  timing.http_total_ms = 600000;
+  remake_engine();
+  ASSERT_EQ(start(), ToggleResult::started);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false, released = false;
+  std::promise<bool> held_to_the_end;  // true: the platform gave up on the call before the program did
+  platform->set_before_reply([&](const sandbox::open_api::CallParams& call) {
+    if (call.at("method") != "taobao.tmc.messages.consume") return;
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.notify_all();
+    held_to_the_end.set_value(!changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; }));
+  });
+  engine->timer_fired(TimerId::detection);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return entered; });
+  }
+  const size_t calls = platform->calls().size();
+  engine->shutdown();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  EXPECT_FALSE(held_to_the_end.get_future().get());
+  EXPECT_EQ(platform->calls().size(), calls);
+  platform->set_before_reply({});
+}
+
+TEST_F(OpenApiDeliveryTest, ARefusalThatLastsAMinutePausesDeliveryWithItsReasonAndIsLoggedFolded) {
+  const std::string code = "isv.permission-api-package-limit";
+  ASSERT_EQ(start(), ToggleResult::started);
+  platform->set_lasting_refusal(code);
+  advance(50000);
+  EXPECT_TRUE(state.running);
+  // The pulls, slowed down to one in 6 s, go on refused past the minute.
+  advance(20000);
+  EXPECT_FALSE(state.running);
+  EXPECT_TRUE(logged(delivery::log_line::paused_itself(delivery::lasting_refusal(code))));
+  EXPECT_TRUE(engine->health().is_open(delivery::HealthState::delivery_paused));
+  // A dozen refused pulls: the line once a minute, the rest counted.
+  const std::string line = "开放平台 taobao.tmc.messages.consume: refused 15 " + code;
+  EXPECT_GE(calls_of("taobao.tmc.messages.consume"), 12u);
+  EXPECT_LE(std::ranges::count(log(), line), 2);
+  EXPECT_TRUE(
+      std::ranges::any_of(log(), [&](const std::string& l) { return l.starts_with(line + "(一分钟内又出现"); }));
+}
+
+TEST_F(OpenApiDeliveryTest, AQuietShopIsPulledLessOftenUpToTheCeilingAndEverySecondAgainAfterAPayment) {
+  add_keys("月卡", "m", 1);
+  ASSERT_EQ(start(), ToggleResult::started);
+  std::vector<long long> waits;
+  for (int i = 0; i < 6; ++i) {
+    waits.push_back(*timers.due(TimerId::detection));
+    advance(waits.back());
+  }
+  EXPECT_EQ(waits, (std::vector<long long>{1000, 2000, 4000, 6000, 6000, 6000}));
+  const size_t quiet_hour = calls_of("taobao.tmc.messages.consume");
+  advance(3600000);
+  // Ten pulls a minute at most, and the listing once a minute.
+  EXPECT_LE(calls_of("taobao.tmc.messages.consume") - quiet_hour, 600u);
+  EXPECT_LE(calls_of("taobao.trades.sold.get"), 62u);
+
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  advance(6000);
+  EXPECT_EQ(platform->shipped(), Lines{tid});
+  EXPECT_EQ(timers.due(TimerId::detection), delivery::kPushPullMs);
+}
+
+TEST_F(OpenApiDeliveryTest, TheLongestPullWaitIsTheOperatorsAndAWrongOneRefusesTheStart) {
+  std::ofstream(settings_file) << "[marketplace]\nchannel = open_api\n[open_api]\npull_max_seconds = 1\n";
+  ASSERT_EQ(start(), ToggleResult::started);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(timers.due(TimerId::detection), 1000);
+    advance(1000);
+  }
+  engine->toggle_delivery(false);
+  engine->wait_for_workers();
+  for (const char* wrong : {"0", "61", "6s"}) {
+    std::ofstream(settings_file) << "[marketplace]\nchannel = open_api\n[open_api]\npull_max_seconds = " << wrong
+                                 << "\n";
+    EXPECT_EQ(start(), ToggleResult::settings_unreadable) << wrong;
+  }
+}
+
+TEST_F(OpenApiDeliveryTest, APushedTradeWhoseReadWasRefusedIsReadAgainAfterTheHold) {
+  add_keys("月卡", "m", 1);
+  ASSERT_EQ(start(), ToggleResult::started);
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  // The pull gets through, the read of its trade meets the call limit.
+  platform->set_call_limit(1);
+  advance(delivery::kPushPullMs);
+  EXPECT_TRUE(engine->queue().rows().empty());
+  platform->set_call_limit(std::nullopt);
+  // Well before the platform hands the message out again.
+  for (int i = 0; i < 4; ++i) advance(5000);
+  EXPECT_EQ(platform->shipped(), Lines{tid});
+}
+
 TEST_F(OpenApiDeliveryTest, AStartWithoutTheSecretsIsRefusedAndAWebStartStillNeedsTheLogin) {
   ASSERT_TRUE(db.execute("DELETE FROM 设置表"));
   EXPECT_EQ(start(), ToggleResult::settings_unreadable);
@@ -166,13 +333,12 @@ TEST_F(OpenApiDeliveryTest, AStartWithoutTheSecretsIsRefusedAndAWebStartStillNee
   EXPECT_EQ(start(), ToggleResult::not_logged_in);
 }
 
-
 // A platform that answers badly about the buyer or the order: nobody but the order's own buyer gets its key, and
 // the operator is told which order was left to them.
 class LyingPlatform : public OpenApiDeliveryTest {
  protected:
   void SetUp() override {
-    // Small tids, so that a fractional one can round to another buyer's.
+    // Small tids, so that a fractional one can be read as another buyer's.
     sandbox::open_api::OpenApiSandboxConfig config;
     config.first_tid = 1001;
     platform = std::make_unique<sandbox::open_api::OpenApiSandbox>(config);
@@ -238,15 +404,15 @@ TEST_F(LyingPlatform, AFractionalTidIsNoOrderAndShipsNobodyElses) {
   const std::string first = platform->pay("买家甲", {{"月卡", 1}});
   const std::string second = platform->pay("买家乙", {{"月卡", 1}});
   const std::string third = platform->pay("买家丙", {{"月卡", 1}});
-  ASSERT_EQ(second, "1002");
-  // Read through a double, 1001.5 is 1002: 买家乙's order, listed first since it is the newest payment.
-  rewrite("taobao.trades.sold.get", "\"tid\":" + third + ",", "\"tid\":1001.5,");
+  // Rounded, 2000.5 is 2001: 买家乙's order, listed first since it is the newest payment.
+  const std::string fraction = std::to_string(std::stoll(second) - 1) + ".5";
+  rewrite("taobao.trades.sold.get", "\"tid\":" + third, "\"tid\":" + fraction);
   run_a_while();
 
   EXPECT_EQ(platform->shipped(), (Lines{second, first}));
   EXPECT_EQ(client.transcript(), (Lines{transcript_line("买家乙", "m1"), transcript_line("买家甲", "m2")}));
   EXPECT_EQ(platform->trade(third)->status, "WAIT_SELLER_SEND_GOODS");
-  EXPECT_EQ(times_logged("开放平台--订单:1001.5--无法读取(交易号不是整数),不自动发货,请手工处理!"), 1u);
+  EXPECT_EQ(times_logged("开放平台--订单:" + fraction + "--无法读取(交易号不是整数),不自动发货,请手工处理!"), 1u);
 }
 
 }  // namespace

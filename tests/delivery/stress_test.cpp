@@ -24,7 +24,7 @@ std::string item_name(int i) { return "点卡" + std::to_string(i) + "号 100元
 // What the card-key import does: one transaction per file, the item looked up or added, then its keys.
 bool import_keys(store::DbConnection& db, const std::string& item, const std::vector<std::string>& accounts) {
   if (!db.begin_transaction()) return false;
-  db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)});
+  if (!db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)})) return false;
   store::DbRecordset rs;
   rs.attach(db);
   long long id = 0;

@@ -224,7 +224,7 @@ TEST_F(OpenApiClientTest, EverySignMethodIsAcceptedByThePlatform) {
   }
 }
 
-TEST_F(OpenApiClientTest, LogLinesNameTheCallButNeverTheSecretSessionOrSignature) {
+TEST_F(OpenApiClientTest, OnlyAFailedCallWritesALineNamingTheCallButNeverTheSecretSessionOrSignature) {
   OpenApiClient api = client();
   api.permit_messages();
   const std::string tid = platform_.pay("buyer", {{"月卡", 1}});
@@ -232,12 +232,10 @@ TEST_F(OpenApiClientTest, LogLinesNameTheCallButNeverTheSecretSessionOrSignature
   api.trade(tid);
   api.dummy_send(tid);
   api.consume_messages(5);
-  api.consume_messages(5);  // nothing more: a pull that finds nothing is no line
+  api.consume_messages(5);
   platform_.expire_session();
   api.trade(tid);
-  ASSERT_EQ(log_.size(), 6u);
-  EXPECT_EQ(log_.front(), "开放平台 taobao.tmc.user.permit: ok");
-  EXPECT_EQ(log_.back(), "开放平台 taobao.trade.fullinfo.get: auth_expired 27 invalid-sessionkey");
+  EXPECT_EQ(log_, std::vector<std::string>{"开放平台 taobao.trade.fullinfo.get: auth_expired 27 invalid-sessionkey"});
   std::vector<std::string> hidden = {platform_.config().secret, platform_.config().session};
   for (const auto& call : platform_.calls()) hidden.push_back(call.at("sign"));
   for (const std::string& line : log_) {
