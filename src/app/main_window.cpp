@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <cstdio>
+
 #include "alerts/alert_dispatcher.h"
 #include "alerts/alert_settings.h"
 #include "app/delivery_controls.h"
@@ -223,7 +225,10 @@ void MainWindow::run_exit_sequence() {
   market_area_->logout_if_logged_in();
   main_db_.close();
   context_.log.set_journal({});
-  append_run_log(context_.run_dir, context_.clock(), context_.log.text());
+  // The window is going: standard error is all that is left to tell.
+  if (!append_run_log(context_.run_dir, context_.clock(), context_.log.text()))
+    std::fprintf(stderr, "varnel: %s could not be written\n",
+                 log_file_path(context_.run_dir, context_.clock()).c_str());
   running_log_.finish();
 }
 

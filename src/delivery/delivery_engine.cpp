@@ -27,7 +27,7 @@ ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
   // start goes by the channel the settings name now, a pause by the one delivery runs on.
   // A settings file that cannot be used is told as such below, not as a missing login.
   const LoadedChannelKind chosen = state_.running || config_.settings_file.empty()
-                                       ? LoadedChannelKind{running_kind_}
+                                       ? LoadedChannelKind{running_kind_, kDefaultPullMaxSeconds, {}}
                                        : load_channel_kind(config_.settings_file);
   if (chosen.error.empty() && chosen.kind == ChannelKind::web && !market_logged_in) {
     log_(log_line::kNotLoggedIn);

@@ -19,7 +19,7 @@ namespace {
 
 std::string file_text(const std::filesystem::path& file) {
   std::string text;
-  text::read_file_whole(file, text);
+  EXPECT_TRUE(text::read_file_whole(file, text));
   return text;
 }
 

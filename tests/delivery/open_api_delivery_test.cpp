@@ -45,6 +45,19 @@ class OpenApiDeliveryTest : public DeliveryTest {
     engine->wait_for_workers();
     return result;
   }
+  // A started engine, and a trade paid whose shipping call the platform left unanswered (and did not carry out).
+  std::string shipped_without_answer() {
+    // Calls given up within a fraction of a second, as the real limits would after seconds.
+    timing.http_timeout_ms = 300;
+    remake_engine();
+    EXPECT_EQ(start(), ToggleResult::started);
+    const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+    platform->silence_shipping(tid);
+    advance(delivery::kPushPullMs);
+    advance(5000);
+    EXPECT_TRUE(logged(delivery::log_line::consign_unanswered(PassMode::queue, tid)));
+    return tid;
+  }
   size_t calls_of(const std::string& method) {
     const auto calls = platform->calls();
     return std::ranges::count_if(calls, [&](const auto& call) { return call.at("method") == method; });
@@ -159,16 +172,8 @@ TEST_F(OpenApiDeliveryTest, ACallLimitHoldsTheCallsBackWithoutPausing) {
 }
 
 TEST_F(OpenApiDeliveryTest, AShippingCallNeverAnsweredHoldsUpNoOtherOrder) {
-  // Calls given up within a fraction of a second, as the real limits would after seconds.
-  timing.http_timeout_ms = 300;
-  remake_engine();
   add_keys("月卡", "m", 11);
-  ASSERT_EQ(start(), ToggleResult::started);
-  const std::string silent = platform->pay("买家甲", {{"月卡", 1}});
-  platform->silence_shipping(silent);
-  advance(delivery::kPushPullMs);
-  advance(5000);
-  EXPECT_TRUE(logged(delivery::log_line::consign_unanswered(PassMode::queue, silent)));
+  const std::string silent = shipped_without_answer();
 
   Lines others;
   for (int i = 0; i < 10; ++i) {
@@ -202,15 +207,8 @@ TEST_F(OpenApiDeliveryTest, AnEndlessListingIsReadToItsCapItsOrdersDeliveredAndT
 }
 
 TEST_F(OpenApiDeliveryTest, ATradeClosedAfterAnUnansweredShipmentFreesItsKeyAndSendsNothing) {
-  timing.http_timeout_ms = 300;
-  remake_engine();
   add_keys("月卡", "m", 1);
-  ASSERT_EQ(start(), ToggleResult::started);
-  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
-  platform->silence_shipping(tid);
-  advance(delivery::kPushPullMs);
-  advance(5000);
-  ASSERT_TRUE(logged(delivery::log_line::consign_unanswered(PassMode::queue, tid)));
+  const std::string tid = shipped_without_answer();
   platform->refund(tid, 0, "SUCCESS");
   advance(5000);
   EXPECT_TRUE(logged(delivery::log_line::closed_after_posting(tid)));
@@ -281,11 +279,15 @@ TEST_F(OpenApiDeliveryTest, AQuietShopIsPulledLessOftenUpToTheCeilingAndEverySec
     advance(waits.back());
   }
   EXPECT_EQ(waits, (std::vector<long long>{1000, 2000, 4000, 6000, 6000, 6000}));
-  const size_t quiet_hour = calls_of("taobao.tmc.messages.consume");
+  const size_t calls_before = platform->calls().size();
+  const size_t pulls_before = calls_of("taobao.tmc.messages.consume");
   advance(3600000);
   // Ten pulls a minute at most, and the listing once a minute.
-  EXPECT_LE(calls_of("taobao.tmc.messages.consume") - quiet_hour, 600u);
+  const size_t pulls = calls_of("taobao.tmc.messages.consume") - pulls_before;
+  EXPECT_LE(pulls, 600u);
   EXPECT_LE(calls_of("taobao.trades.sold.get"), 62u);
+  RecordProperty("calls_in_a_quiet_hour", std::to_string(platform->calls().size() - calls_before));
+  RecordProperty("pulls_in_a_quiet_hour", std::to_string(pulls));
 
   const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
   advance(6000);

@@ -206,6 +206,20 @@ TEST_F(OpenApiClientTest, AnAnswerThatIsNotJsonIsUnreadable) {
   EXPECT_EQ(trades.error.kind, TopErrorKind::unreadable);
 }
 
+TEST_F(OpenApiClientTest, AnHttpStatusOtherThan200IsAFailureWhateverTheBodySays) {
+  for (const char* status : {"500 Internal Server Error", "302 Found", "404 Not Found"}) {
+    testing::RawServer server([&](const std::string&, int) {
+      return testing::RawServer::Answer{
+          testing::RawServer::reply(R"({"logistics_dummy_send_response":{"shipping":{"is_success":true}}})", status)};
+    });
+    OpenApiConfig config = client_config();
+    config.gateway = server.address("/router/rest");
+    const TopOutcome<bool> sent = client(config).dummy_send("1");
+    ASSERT_FALSE(sent.ok()) << status;
+    EXPECT_EQ(sent.error.kind, TopErrorKind::unreadable) << status;
+  }
+}
+
 TEST_F(OpenApiClientTest, ADeadPortIsNoAnswer) {
   OpenApiConfig config = client_config();
   config.gateway = "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/router/rest";

@@ -59,7 +59,7 @@ class AccountsPanelTest : public varnel::testing::PageTest<records::SystemPage> 
     return found && store::password_matches(hash, password);
   }
   long long accounts() {
-    rs.open("select count(*) as n from 用户表");
+    EXPECT_TRUE(rs.open("select count(*) as n from 用户表"));
     long long n = 0;
     rs.read_int("n", n);
     rs.close();

@@ -39,7 +39,7 @@ class AlertSettingsPanelTest : public varnel::testing::PageTest<records::AlertSe
   }
   std::string settings_text() const {
     std::string text;
-    text::read_file_whole(file_, text);
+    EXPECT_TRUE(text::read_file_whole(file_, text));
     return text;
   }
   std::optional<std::string> stored_password() { return store::read_setting(db, alerts::kSmtpPasswordSetting); }

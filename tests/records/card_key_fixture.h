@@ -50,7 +50,7 @@ class CardKeyTest : public RecordsTest {
 
   void add_key(const std::string& item, const std::string& account, const std::string& password,
                const std::string& used = "否") {
-    db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)});
+    ASSERT_TRUE(db.execute("INSERT OR IGNORE INTO 商品名表 (商品名称) VALUES (?)", {store::db_text(item)}));
     ASSERT_TRUE(db.execute(
         "INSERT INTO 卡密表 (帐号, 密码, 商品名ID, 是否已使用) SELECT ?, ?, ID, ? FROM 商品名表 WHERE 商品名称 = ?",
         {store::db_text(account), store::db_text(password), store::db_text(used), store::db_text(item)}));

@@ -26,7 +26,7 @@ class OpenApiPanelTest : public varnel::testing::PageTest<records::OpenApiPanel>
   }
   static std::string text_of(const std::filesystem::path& file) {
     std::string text;
-    text::read_file_whole(file, text);
+    EXPECT_TRUE(text::read_file_whole(file, text));
     return text;
   }
   std::optional<delivery::OpenApiSecrets> stored() { return delivery::read_open_api_secrets(db); }
