@@ -32,9 +32,10 @@ bool DeliveryEngine::settle_open_deliveries() {
           settle_closed(open);
         break;
       case OrderState::waits_for_shipment: {
-        // Asked for in this run without an answer, and not shipped: asked again only a resend period later,
-        // so that a marketplace silent about one order does not hold the others up at every pass.
-        if (unanswered_.contains(open.order_number) &&
+        // Asked for in this run without an answer, and not shipped: on the open platform, whose pushed orders
+        // go out within seconds, asked again only a resend period later, so that a platform silent about one
+        // order does not hold the others up at every pass. The web pages' channel asks at the next pass.
+        if (pushing_ && unanswered_.contains(open.order_number) &&
             timers_.now_ms() - unanswered_[open.order_number] < pass_timing_.resend_period_ms)
           break;
         unanswered_.erase(open.order_number);
