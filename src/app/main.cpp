@@ -56,16 +56,6 @@ std::optional<int> run_without_window(const varnel::app::CommandLine& cl, int ar
   // application object tells the executable's folder, the run directory by default.
   QCoreApplication core(argc, argv);
   const std::string run_dir = run_directory(cl);
-  // Only the web pages' channel needs a marketplace login: the run directory's settings say which it is.
-  const bool simulated_market = cl.sandbox || cl.sandbox_market || cl.sandbox_api;
-  if (cl.autopilot_orders > 0 && !simulated_market && !cl.market_login &&
-      varnel::delivery::load_channel_kind(varnel::delivery::settings_file(varnel::text::utf8_path(run_dir))).kind ==
-          varnel::delivery::ChannelKind::web) {
-    std::fprintf(stderr,
-                 "varnel: --autopilot on the web pages' channel without the simulated marketplace needs "
-                 "--market-login\n");
-    return 2;
-  }
   if (cl.export_sales) return varnel::app::run_sales_export(run_dir, *cl.export_sales, std::cout, std::cerr);
   if (cl.import) return varnel::app::run_headless_import(run_dir, *cl.import, std::cout, std::cerr);
   if (cl.set_open_api) return varnel::app::run_set_open_api(run_dir, *cl.set_open_api, std::cout, std::cerr);
@@ -109,6 +99,16 @@ int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) 
   QCoreApplication::setApplicationName(QStringLiteral("Varnel自动发货"));
   varnel::app::use_chinese_qt(app);
   const std::string run_dir = run_directory(cl);
+  // Only the web pages' channel needs a marketplace login: the run directory's settings say which it is.
+  const bool simulated_market = cl.sandbox || cl.sandbox_market || cl.sandbox_api;
+  if (cl.autopilot_orders > 0 && !simulated_market && !cl.market_login &&
+      varnel::delivery::load_channel_kind(varnel::delivery::settings_file(varnel::text::utf8_path(run_dir))).kind ==
+          varnel::delivery::ChannelKind::web) {
+    std::fprintf(stderr,
+                 "varnel: --autopilot on the web pages' channel without the simulated marketplace needs "
+                 "--market-login\n");
+    return 2;
+  }
 
   // Without an operator no box may wait for a click that never comes: each is written to standard error and
   // ends the run with status 1, whichever window shows it first (the login window's included).
