@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace varnel::app {
@@ -99,6 +101,11 @@ constexpr Option kOptions[] = {
      [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.first_page); }},
     {"--sandbox-session-ends", true,
      [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.traffic.session_ends_s); }},
+    {"--sandbox-api-fault", true,
+     [](Parsed& p, const std::string& v) {
+       p.cl.traffic.api_fault = v;
+       return std::ranges::find(kApiFaults, v) != std::end(kApiFaults);
+     }},
     {"--autopilot", true, [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.autopilot_orders); }},
     {"--autopilot-timeout", true,
      [](Parsed& p, const std::string& v) { return positive_number(v, p.cl.autopilot_timeout_s); }},
@@ -145,13 +152,12 @@ std::string window_mode_conflict(const Parsed& p) {
     return "--sandbox-first-page and --sandbox-session-ends go with --sandbox or --sandbox-market";
   if (cl.traffic.rush() && !web_market && !cl.sandbox_api)
     return "--sandbox-paid and --sandbox-every go with --sandbox, --sandbox-market or --sandbox-api";
+  if (!cl.traffic.api_fault.empty() && !cl.sandbox_api) return "--sandbox-api-fault goes with --sandbox-api";
   const bool simulated_im = cl.sandbox || cl.sandbox_im || cl.sandbox_api;
   if (cl.sandbox_own_button && !simulated_im)
     return "--sandbox-own-button goes with --sandbox, --sandbox-im or --sandbox-api";
   if (cl.sandbox_im_faults && !simulated_im)
     return "--sandbox-im-faults goes with --sandbox, --sandbox-im or --sandbox-api";
-  if (cl.autopilot_orders > 0 && !web_market && !cl.sandbox_api && !cl.market_login)
-    return "--autopilot without the simulated marketplace needs --market-login";
   return {};
 }
 

@@ -45,8 +45,12 @@ struct SandboxTraffic {
   int every_s = 0;         // --sandbox-every S: a rush order every S seconds; 0: a demo order every 20 s
   int first_page = 0;      // --sandbox-first-page N: the sold-items page lists the N newest paid orders; 0: all
   int session_ends_s = 0;  // --sandbox-session-ends S: S seconds after start every marketplace login ends; 0: never
+  // --sandbox-api-fault NAME: the simulated open platform misbehaves from the start (kApiFaults); empty: never
+  std::string api_fault;
   bool rush() const { return paid_at_start >= 0 || every_s > 0; }
 };
+
+inline constexpr const char* kApiFaults[] = {"silent-shipping", "endless-listing", "bad-trade", "lasting-refusal"};
 
 struct CommandLine {
   std::string run_dir;              // empty: the folder of the executable (with --sandbox: its sandbox/ folder)
@@ -104,6 +108,8 @@ inline constexpr const char* kHelp =
     "  DIR/sandbox-api, which then delivers through it) and the IM client. --autopilot N [--operator NAME:PASSWORD]\n"
     "  [--market-login ACCOUNT] [--autopilot-timeout SECONDS] plays the operator until N orders\n"
     "  are delivered, then exits (0, or 1 on time-out). The marketplace password is read from standard input.\n"
+    "  --sandbox-api-fault silent-shipping | endless-listing | bad-trade | lasting-refusal: the simulated open\n"
+    "  platform misbehaves so.\n"
     "  --sandbox-im-faults misclick=P,no_dialog=P,wrong_chat=P,switch=P[,seed=N] (with --sandbox, --sandbox-im or\n"
     "  --sandbox-api) makes the simulated IM client fail at random, each with its probability P from 0 to 1: the\n"
     "  click misses the send-to-user button, its dialog does not appear, the nick opens another buyer's chat,\n"

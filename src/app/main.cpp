@@ -20,6 +20,8 @@
 #include "app/run_dir_lock.h"
 #include "app/sandbox_mode.h"
 #include "app/secret_input.h"
+#include "delivery/channel_choice.h"
+#include "delivery/delivery_settings.h"
 #include "sandbox/market/market_sandbox.h"
 #include "text/utf8_path.h"
 #include "ui/dialogs.h"
@@ -99,6 +101,16 @@ int run_with_windows(const varnel::app::CommandLine& cl, int argc, char** argv) 
   QCoreApplication::setApplicationName(QStringLiteral("Varnel自动发货"));
   varnel::app::use_chinese_qt(app);
   const std::string run_dir = run_directory(cl);
+  // Only the web pages' channel needs a marketplace login: the run directory's settings say which it is.
+  const bool simulated_market = cl.sandbox || cl.sandbox_market || cl.sandbox_api;
+  if (cl.autopilot_orders > 0 && !simulated_market && !cl.market_login &&
+      varnel::delivery::load_channel_kind(varnel::delivery::settings_file(varnel::text::utf8_path(run_dir))).kind ==
+          varnel::delivery::ChannelKind::web) {
+    std::fprintf(stderr,
+                 "varnel: --autopilot on the web pages' channel without the simulated marketplace needs "
+                 "--market-login\n");
+    return 2;
+  }
 
   // Without an operator no box may wait for a click that never comes: each is written to standard error and
   // ends the run with status 1, whichever window shows it first (the login window's included).

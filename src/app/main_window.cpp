@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <cstdio>
+
 #include "alerts/alert_dispatcher.h"
 #include "alerts/alert_settings.h"
 #include "app/delivery_controls.h"
@@ -144,15 +146,18 @@ void MainWindow::watch_shop_health() {
   auto* tray = new ShopTray(this);
   connect(delivery_.get(), &DeliveryControls::running_changed, status, &ShopStatusView::refresh);
   engine.health().set_sink([this, status, tray](const delivery::HealthEvent& event) {
-    // Often from a pass's thread: the window shows it on its own, and names the shop as it is logged in now.
+    // Often from a pass's thread: the window shows it on its own, and names the shop as the channel names it,
+    // or as it is logged in now.
     QMetaObject::invokeMethod(
         this,
         [this, status, tray, event] {
           status->refresh();
           tray->tell(event);
-          if (alerts_ && event.began)
-            alerts_->post({delivery::health_state_name(event.state), event.text,
-                           alerts::iso_local_time(std::chrono::system_clock::now()), context_.market_session.account});
+          if (!alerts_ || !event.began) return;
+          const std::string shop = delivery_->engine().shop_name();
+          alerts_->post({delivery::health_state_name(event.state), event.text,
+                         alerts::iso_local_time(std::chrono::system_clock::now()),
+                         shop.empty() ? context_.market_session.account : shop});
         },
         Qt::QueuedConnection);
   });
@@ -225,8 +230,13 @@ void MainWindow::run_exit_sequence() {
   market_area_->logout_if_logged_in();
   main_db_.close();
   context_.log.set_journal({});
-  // A day's file that cannot be written keeps the run's own journal, which the next start appends.
-  if (append_run_log(context_.run_dir, context_.clock(), context_.log.text())) running_log_.finish();
+  // A day's file that cannot be written keeps the run's own journal, which the next start appends; the window
+  // is going, so standard error is all that is left to tell.
+  if (append_run_log(context_.run_dir, context_.clock(), context_.log.text()))
+    running_log_.finish();
+  else
+    std::fprintf(stderr, "varnel: %s could not be written\n",
+                 log_file_path(context_.run_dir, context_.clock()).c_str());
 }
 
 }  // namespace varnel::app

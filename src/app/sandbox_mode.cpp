@@ -104,7 +104,21 @@ bool SandboxMode::start_open_platform(std::string& error) {
   error = records::save_open_api_setup(run_dir_, db, {config.app_key, config.secret, config.session});
   if (error.empty() && !delivery::save_channel_kind(delivery::settings_file(run_dir_), delivery::ChannelKind::open_api))
     error = "cannot write " + delivery::settings_file(run_dir_).string();
+  if (traffic_.api_fault == "endless-listing") platform_->set_endless_listing(true);
+  if (traffic_.api_fault == "lasting-refusal") platform_->set_lasting_refusal("isv.permission-api-package-limit");
   return error.empty();
+}
+
+void SandboxMode::misbehave_about(const std::string& tid) {
+  if (traffic_.api_fault == "silent-shipping") platform_->silence_shipping(tid);
+  if (traffic_.api_fault != "bad-trade") return;
+  // Its id in every answer becomes one that no trade can have.
+  const std::string from = "\"tid\":" + tid;
+  const std::string to = "\"tid\":1" + tid + "00000";
+  platform_->set_rewrite_answer([from, to](const sandbox::open_api::CallParams&, std::string& answer) {
+    for (size_t at = answer.find(from); at != std::string::npos; at = answer.find(from, at + to.size()))
+      answer.replace(at, from.size(), to);
+  });
 }
 
 void SandboxMode::place(const sandbox::DemoOrder& order) {
@@ -113,8 +127,9 @@ void SandboxMode::place(const sandbox::DemoOrder& order) {
     return;
   }
   // The open platform tells how many units a trade has: every fourth demo order takes three keys.
-  const int units = !traffic_.rush() && platform_orders_++ % 4 == 3 ? 3 : 1;
-  platform_->pay(order.nick, {{order.item, units}});
+  const int units = !traffic_.rush() && platform_orders_ % 4 == 3 ? 3 : 1;
+  const std::string tid = platform_->pay(order.nick, {{order.item, units}});
+  if (platform_orders_++ == 0) misbehave_about(tid);
 }
 
 void SandboxMode::start_im_client() {

@@ -63,6 +63,8 @@ class SandboxMode : public QObject {
   bool start_open_platform(std::string& error);
   void place_next_order();
   void place(const sandbox::DemoOrder& order);
+  // --sandbox-api-fault about one trade (the first paid): its shipment silent, or its id unreadable.
+  void misbehave_about(const std::string& tid);
   // The simulated IM client with its chat window and its view.
   void start_im_client();
   // Its view was closed: the client ends, and the simulated desktop offers to start it again.

@@ -1,5 +1,7 @@
 #include "app/shop_status_view.h"
 
+#include "delivery/delivery_log.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -39,9 +41,13 @@ std::string health_summary(const delivery::OpenHealthState& state) {
     case delivery::HealthState::im_closed:
       return "旺旺已关闭,请重新初始化";
     case delivery::HealthState::session_lost:
-      return "淘宝登陆可能已失效,请重新登陆";
+      // The open platform's state names its app key; the web login's names nothing.
+      return state.subject.empty() ? "淘宝登陆可能已失效,请重新登陆"
+                                   : delivery::log_line::open_api_authorisation_lost(state.subject);
     case delivery::HealthState::message_owed:
       return "有卡密消息待手工发送";
+    case delivery::HealthState::listing_cut:
+      return "待发货订单未能全部读取,请查看日志";
     case delivery::HealthState::low_stock:
       return state.subject + " 库存不足";
   }

@@ -13,6 +13,11 @@ constexpr const char* kSection = "marketplace";
 constexpr const char* kChannelKey = "channel";
 constexpr const char* kWeb = "web";
 constexpr const char* kOpenApi = "open_api";
+constexpr const char* kOpenApiSection = "open_api";
+constexpr const char* kPullMaxKey = "pull_max_seconds";
+
+// The earliest of two bad lines; 0 stands for none.
+int earliest(int bad_line, int line) { return bad_line == 0 || line < bad_line ? line : bad_line; }
 
 }  // namespace
 
@@ -26,15 +31,23 @@ LoadedChannelKind load_channel_kind(const std::filesystem::path& settings_file) 
         loaded.kind = ChannelKind::web;
       } else if (key == kChannelKey && value.value == kOpenApi) {
         loaded.kind = ChannelKind::open_api;
-      } else if (bad_line == 0 || value.line < bad_line) {
-        bad_line = value.line;
+      } else {
+        bad_line = earliest(bad_line, value.line);
       }
+    }
+    for (const auto& [key, value] : ini.section(kOpenApiSection)) {
+      const std::optional<int> seconds = text::ini_number(value.value, kLeastPullMaxSeconds, kMostPullMaxSeconds);
+      if (key == kPullMaxKey && seconds)
+        loaded.pull_max_seconds = *seconds;
+      else
+        bad_line = earliest(bad_line, value.line);
     }
     if (bad_line == 0) return loaded;
     ini.read = text::IniFile::Read::bad_line;
     ini.bad_line = bad_line;
   }
-  return {ChannelKind::web, "发货渠道 data/settings.ini " + ini.fault() + ",请改正后再开始自动发货!"};
+  return {ChannelKind::web, kDefaultPullMaxSeconds,
+          "发货渠道 data/settings.ini " + ini.fault() + ",请改正后再开始自动发货!"};
 }
 
 bool save_channel_kind(const std::filesystem::path& settings_file, ChannelKind kind) {
@@ -49,8 +62,13 @@ std::optional<OpenApiSecrets> read_open_api_secrets(store::DbConnection& db) {
   return secrets;
 }
 
+bool save_pull_max_seconds(const std::filesystem::path& settings_file, int seconds) {
+  return text::write_ini_section(settings_file, kOpenApiSection, {{kPullMaxKey, std::to_string(seconds)}});
+}
+
 ChosenChannel choose_channel(const std::filesystem::path& settings_file, const market::Endpoints& endpoints,
-                             const std::function<std::optional<OpenApiSecrets>()>& read_secrets, LogSink log) {
+                             const std::function<std::optional<OpenApiSecrets>()>& read_secrets, LogSink log,
+                             std::function<long long()> now_ms) {
   const LoadedChannelKind loaded = load_channel_kind(settings_file);
   if (!loaded.error.empty()) return {loaded.kind, nullptr, loaded.error};
   if (loaded.kind == ChannelKind::web) return {ChannelKind::web, std::make_unique<WebChannel>(endpoints), {}};
@@ -62,8 +80,9 @@ ChosenChannel choose_channel(const std::filesystem::path& settings_file, const m
   config.credentials = {endpoints.open_api_app_key, secrets->app_secret, secrets->session};
   config.ca_file = endpoints.ca_file;
   return {ChannelKind::open_api,
-          std::make_unique<OpenApiChannel>(std::move(config), std::move(log),
-                                           [] { return std::chrono::system_clock::now(); }),
+          std::make_unique<OpenApiChannel>(
+              std::move(config), std::move(log), [] { return std::chrono::system_clock::now(); }, std::move(now_ms),
+              loaded.pull_max_seconds * 1000),
           {}};
 }
 

@@ -6,6 +6,11 @@
 //   channel = open_api  (the open platform, with the app key of data/endpoints.ini and the secret and the
 //                        seller's authorisation kept sealed in the database)
 //
+//   [open_api]
+//   pull_max_seconds = 6  (1 to 60) the longest wait between two pulls of the pushed payments: after a pull
+//                         that found nothing the next comes 1 s later, then twice as long each time up to
+//                         this; after any payment, 1 s again
+//
 // Read at every start of delivery, so a choice made on the page or in the file counts at the next start.
 
 #include <filesystem>
@@ -26,14 +31,21 @@ namespace varnel::delivery {
 
 enum class ChannelKind { web, open_api };
 
+inline constexpr int kDefaultPullMaxSeconds = 6;
+inline constexpr int kLeastPullMaxSeconds = 1;
+inline constexpr int kMostPullMaxSeconds = 60;
+
 struct LoadedChannelKind {
   ChannelKind kind = ChannelKind::web;  // web when the file cannot be used
-  std::string error;                    // empty, or what is wrong with the file (its line named)
+  int pull_max_seconds = kDefaultPullMaxSeconds;
+  std::string error;  // empty, or what is wrong with the file (its line named)
 };
 LoadedChannelKind load_channel_kind(const std::filesystem::path& settings_file);
 // Writes the [marketplace] section, every other line of the file kept; false, with the file as it was, when
 // it could not be written.
 [[nodiscard]] bool save_channel_kind(const std::filesystem::path& settings_file, ChannelKind kind);
+// Writes the [open_api] section the same way.
+[[nodiscard]] bool save_pull_max_seconds(const std::filesystem::path& settings_file, int seconds);
 
 // What the open platform knows the program and the seller by, apart from the app key: kept only in the
 // database, sealed for this computer's user (store/db_settings.h), never in a file or the log.
@@ -55,8 +67,9 @@ struct ChosenChannel {
   std::string error;                       // then what is wrong, for the operator
 };
 // The channel the settings file names, built from the endpoints and, for the open platform, the secrets
-// (read only then). `log` receives the open platform's call lines.
+// (read only then). `log` receives the open platform's call lines; `now_ms` is the steady clock of its holds.
 ChosenChannel choose_channel(const std::filesystem::path& settings_file, const market::Endpoints& endpoints,
-                             const std::function<std::optional<OpenApiSecrets>()>& read_secrets, LogSink log);
+                             const std::function<std::optional<OpenApiSecrets>()>& read_secrets, LogSink log,
+                             std::function<long long()> now_ms);
 
 }  // namespace varnel::delivery

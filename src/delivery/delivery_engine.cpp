@@ -25,9 +25,11 @@ DeliveryEngine::~DeliveryEngine() { shutdown(); }
 ToggleResult DeliveryEngine::toggle_delivery(bool market_logged_in) {
   // The same checks come first for a pause, as for a start; the open platform needs no marketplace login. A
   // start goes by the channel the settings name now, a pause by the one delivery runs on.
-  const ChannelKind kind =
-      state_.running || config_.settings_file.empty() ? running_kind_ : load_channel_kind(config_.settings_file).kind;
-  if (kind == ChannelKind::web && !market_logged_in) {
+  // A settings file that cannot be used is told as such below, not as a missing login.
+  const LoadedChannelKind chosen = state_.running || config_.settings_file.empty()
+                                       ? LoadedChannelKind{running_kind_, kDefaultPullMaxSeconds, {}}
+                                       : load_channel_kind(config_.settings_file);
+  if (chosen.error.empty() && chosen.kind == ChannelKind::web && !market_logged_in) {
     log_(log_line::kNotLoggedIn);
     return ToggleResult::not_logged_in;
   }
@@ -83,7 +85,7 @@ bool DeliveryEngine::choose_channel_for_start() {
         if (!db.open(config_.database_path, store::kDatabasePassword)) return std::nullopt;
         return read_open_api_secrets(db);
       },
-      log_);
+      log_, [this] { return timers_.now_ms(); });
   if (!chosen.channel) {
     settings_error_ = chosen.error;
     return false;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -124,6 +125,8 @@ class DeliveryEngine {
   ShopHealth& health() { return health_; }
   // The last detection pass's view; none before the first.
   std::optional<DetectionSummary> last_detection() const;
+  // The shop as the channel in use names it (for alerts); empty where the web login names it. Any thread.
+  std::string shop_name() const;
   // Below this many keys an item is low on stock; 0 (until told): never. Any thread.
   void set_low_stock_threshold(int threshold) { low_stock_threshold_ = threshold; }
   int low_stock_threshold() const { return low_stock_threshold_; }
@@ -161,6 +164,8 @@ class DeliveryEngine {
   // worked an order through the IM client, which then counts as the pass's one order.
   bool settle_open_deliveries();
   void settle_gone(const Reservation& open);
+  // The order was closed before its key could reach the buyer: its keys are free again.
+  void settle_closed(const Reservation& open);
   // Sends what the journal says is owed; false when delivery cannot go on (the IM client gone, the journal
   // not written), which pauses it.
   bool send_owed_messages();
@@ -199,6 +204,8 @@ class DeliveryEngine {
   bool im_gone_while_idle(PassMode mode);
   // The shop's health as the passes see it (under delivery_lock).
   void note_sold_items_page(bool recognised, int paid);
+  // A listing cut short by the marketplace's size begins the listing_cut state; a whole one ends it.
+  void note_listing_cut(int cut_after_pages);
   // A delivered order: its item's stock is counted and whoever listens hears of it.
   void note_delivered(const std::string& order_number, const std::string& item_name);
   void note_out_of_stock(const OrderRow& order);
@@ -235,14 +242,16 @@ class DeliveryEngine {
   FailureStreak retry_streak_;
   Timing pass_timing_;          // the timing the delivery pass at work took when it started (under delivery_lock)
   std::string settings_error_;  // window thread
-  std::atomic<long long> last_detection_ms_;  // the last listing of paid orders, on the timers' clock
-  std::set<std::string> unsettled_logged_;    // orders whose open delivery could not be settled, told once
-  std::set<std::string> refused_orders_;      // orders that failed their checks, told once (under delivery_lock)
+  std::atomic<long long> last_detection_ms_;     // the last listing of paid orders, on the timers' clock
+  std::set<std::string> unsettled_logged_;       // orders whose open delivery could not be settled, told once
+  std::map<std::string, long long> unanswered_;  // orders shipped without an answer in this run, and when
+  std::set<std::string> refused_orders_;         // orders that failed their checks, told once (under delivery_lock)
   ShopHealth health_;
   std::atomic<int> low_stock_threshold_{0};
   int unrecognised_pages_ = 0;  // in a row, under delivery_lock
   mutable std::mutex detection_mutex_;
   std::optional<DetectionSummary> last_detection_;
+  std::string shop_name_;   // under detection_mutex_
   CardKeyStore store_;      // used under delivery_lock only
   WorkerRegistry workers_;  // last: its destruction joins the workers before the rest goes
 };

@@ -124,6 +124,10 @@ std::string settled_closed(const std::string& order_number) {
   return "发送卡密--" + order_number + "--上次未完成的发货未曾提交,订单已关闭,卡密已收回!";
 }
 
+std::string closed_after_posting(const std::string& order_number) {
+  return "发送卡密--" + order_number + "--发货后订单已关闭,卡密未发出,已收回!";
+}
+
 std::string unsettled(const std::string& order_number) {
   return "发送卡密--" + order_number + "--未能查明订单是否已发货,卡密保留到查明为止!";
 }
@@ -155,7 +159,23 @@ std::string session_lost(int pages) {
   return kHealth + "连续" + std::to_string(pages) + "次未能读到已卖出的宝贝页面,淘宝登陆可能已失效,请重新登陆淘宝!";
 }
 
+std::string authorisation_lost(int listings, const std::string& app_key) {
+  return kHealth + "连续" + std::to_string(listings) + "次未能读到开放平台的待发货订单," +
+         open_api_authorisation_lost(app_key) + ",请重新授权!";
+}
+
+std::string open_api_authorisation_lost(const std::string& app_key) {
+  return "开放平台授权可能已失效(App Key " + app_key + ")";
+}
+
 std::string session_back() { return kHealth + "已卖出的宝贝页面恢复正常"; }
+
+std::string listing_cut(int pages) {
+  return kHealth + "待发货订单超过" + std::to_string(pages) + "页,只读取了前" + std::to_string(pages) +
+         "页,其余订单请手工处理!";
+}
+
+std::string listing_whole() { return kHealth + "待发货订单已全部读取"; }
 
 std::string im_gone() { return kHealth + "旺旺窗口已关闭,请打开旺旺并重新初始化!"; }
 

@@ -50,6 +50,7 @@ std::string already_recorded(PassMode mode, const std::string& order_number);
 // Settling what an earlier pass or a killed run left open.
 std::string settled_shipped(const std::string& order_number, bool message_owed);
 std::string settled_closed(const std::string& order_number);
+std::string closed_after_posting(const std::string& order_number);
 std::string unsettled(const std::string& order_number);
 // The messages owed to buyers of shipped orders.
 std::string owed_message_sent(const std::string& order_number);
@@ -62,7 +63,12 @@ std::string owed_message_to_operator(const std::string& order_number, const std:
 
 // The shop's health, when a state begins and when it ends.
 std::string session_lost(int pages);
+std::string authorisation_lost(int listings, const std::string& app_key);
 std::string session_back();
+// "开放平台授权可能已失效(App Key <key>)"
+std::string open_api_authorisation_lost(const std::string& app_key);
+std::string listing_cut(int pages);
+std::string listing_whole();
 std::string im_gone();
 std::string im_back();
 std::string low_stock(const std::string& item_name, int unused, int threshold);

@@ -195,8 +195,9 @@ bool DeliveryEngine::handle_fault(PassMode mode, const OrderRow& order, const De
       log_(log_line::wrong_chat_to_operator(mode, order.order_number, order.buyer_nick));
       return true;
     case DeliveryOutcome::consign_unknown:
-      // The journal keeps the key for the order; the next pass settles it by the consign page.
+      // The journal keeps the key for the order; the next pass settles it by the order's state.
       list.pop_front();
+      unanswered_[order.order_number] = timers_.now_ms();
       log_(log_line::consign_unanswered(mode, order.order_number));
       return true;
     case DeliveryOutcome::abandoned:

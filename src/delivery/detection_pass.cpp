@@ -10,6 +10,7 @@ namespace varnel::delivery {
 void DeliveryEngine::detection_pass() {
   const Timing timing = this->timing();
   bool queued = false;
+  int next_ms = timing.detection_period_ms;
   {
     std::lock_guard lock(state_.delivery_lock);
     adopt_chosen_channel();
@@ -20,9 +21,14 @@ void DeliveryEngine::detection_pass() {
       if (pushing_ && queue_pushed(timing)) queued = true;
       stop_if_channel_says();
     }
+    // The next pull as the channel paces it, but the catch-up listing at its period.
+    if (pushing_) {
+      const long long listing_due = last_detection_ms_ + timing.detection_period_ms - timers_.now_ms();
+      next_ms = static_cast<int>(std::clamp<long long>(listing_due, 0, market_->next_pull_ms()));
+    }
   }
   if (!state_.detection_enabled) return;
-  timers_.arm(TimerId::detection, pushing_ ? kPushPullMs : timing.detection_period_ms);
+  timers_.arm(TimerId::detection, next_ms);
   if (!queued || !state_.delivery_enabled) return;
   // Back to back, new orders do not wait for the delivery timer; pushed ones wait for no more than pacing.
   if (timing.delivery_period_ms == 0)
@@ -36,6 +42,7 @@ bool DeliveryEngine::queue_listing(const Timing& timing) {
   PaidListing listing = market_->paid_orders({timing, exiting_});
   // A query cut short by the exit says nothing of the session.
   if (!exiting_) note_sold_items_page(listing.recognised, static_cast<int>(listing.orders.size()));
+  if (listing.recognised) note_listing_cut(listing.cut_after_pages);
   // The listing shows the newest first; the first to pay is served first when the operator says so.
   const std::optional<DeliverySettings> settings = state_.delivery_settings();
   if (settings && settings->oldest_first) std::ranges::reverse(listing.orders);

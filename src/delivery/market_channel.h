@@ -24,11 +24,14 @@ struct PaidOrder {
 struct PaidListing {
   std::vector<PaidOrder> orders;  // the paid orders waiting to be shipped, newest first
   bool recognised = false;        // the answer was the seller's listing (not a login page, an error, nothing)
+  int cut_after_pages = 0;        // the marketplace listed more than this many pages, the most read at once; 0: none
 };
 
 enum class OrderState {
   waits_for_shipment,
-  gone,     // shipped, or closed
+  gone,     // no longer waiting: shipped, or closed (a channel that cannot tell which)
+  shipped,  // shipped, and not closed since
+  closed,   // closed (the buyer, a refund or the marketplace): it is not to be delivered
   unknown,  // no answer, or one that says neither
 };
 
@@ -38,6 +41,8 @@ struct CallLimits {
   const Timing& timing;
   const std::atomic<bool>& exiting;
 };
+
+inline constexpr int kPushPullMs = 1000;
 
 class MarketChannel {
  public:
@@ -51,9 +56,11 @@ class MarketChannel {
   virtual DeliveryOutcome consign(const std::string& order_number, const CallLimits& limits,
                                   const std::function<bool()>& posting) = 0;
 
-  // Whether the marketplace pushes each payment; then pushed_orders is asked every kPushPullMs and the
+  // Whether the marketplace pushes each payment; then pushed_orders is asked every next_pull_ms and the
   // listing of paid orders is only the catch-up, at the detection period.
   virtual bool pushes_payments() const { return false; }
+  // The wait before the next pull of pushed payments: kPushPullMs after one that brought any.
+  virtual int next_pull_ms() const { return kPushPullMs; }
   // The orders whose payments were pushed since the last acknowledgement, in the order they were paid. Until
   // acknowledge_pushed, which follows their queuing, the marketplace keeps them and pushes them again.
   virtual std::vector<PaidOrder> pushed_orders(const CallLimits&) { return {}; }
@@ -61,8 +68,10 @@ class MarketChannel {
   // What keeps delivery from going on after the calls so far (an authorisation gone, a wrong secret): the
   // reason for the operator, once; none while calls may go on.
   virtual std::optional<std::string> take_stop() { return std::nullopt; }
+  // The shop as the marketplace names it on this channel, for alerts; empty where the web login names it.
+  virtual std::string shop_name() const { return {}; }
+  // The program's key to the marketplace, whose authorisation the seller gives; empty where a login serves.
+  virtual std::string app_key() const { return {}; }
 };
-
-inline constexpr int kPushPullMs = 1000;
 
 }  // namespace varnel::delivery

@@ -33,13 +33,17 @@ size_t characters_of(std::string_view utf8) {
 
 }  // namespace
 
+std::optional<std::string> nick_fault(const std::string& nick) {
+  if (nick.empty()) return "旺旺为空";
+  if (!text::is_valid_utf8(nick) || has_control(nick)) return "旺旺含控制字符或无效文字";
+  if (characters_of(nick) > kMaxNickCharacters) return "旺旺过长";
+  return std::nullopt;
+}
+
 std::optional<OrderFault> order_fault(const PaidOrder& order) {
   if (!digits_only(order.order_number)) return OrderFault{true, "订单号不是数字"};
   if (order.order_number.size() > kMaxOrderDigits) return OrderFault{true, "订单号过长"};
-  if (order.buyer_nick.empty()) return OrderFault{false, "买家旺旺为空"};
-  if (!text::is_valid_utf8(order.buyer_nick) || has_control(order.buyer_nick))
-    return OrderFault{false, "买家旺旺含控制字符或无效文字"};
-  if (characters_of(order.buyer_nick) > kMaxNickCharacters) return OrderFault{false, "买家旺旺过长"};
+  if (const std::optional<std::string> why = nick_fault(order.buyer_nick)) return OrderFault{false, "买家" + *why};
   return std::nullopt;
 }
 

@@ -20,6 +20,9 @@ struct OrderFault {
   std::string why;         // "买家旺旺为空", ...
 };
 
+// Why a nick (of a buyer, of the seller) cannot be used: "旺旺为空", ...; none when it can.
+std::optional<std::string> nick_fault(const std::string& nick);
+
 // Why the order cannot be delivered automatically; none when it can.
 std::optional<OrderFault> order_fault(const PaidOrder& order);
 

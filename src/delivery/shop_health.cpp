@@ -6,6 +6,8 @@ const char* health_state_name(HealthState state) {
   switch (state) {
     case HealthState::low_stock:
       return "low_stock";
+    case HealthState::listing_cut:
+      return "listing_cut";
     case HealthState::message_owed:
       return "message_owed";
     case HealthState::session_lost:

@@ -16,9 +16,10 @@
 namespace varnel::delivery {
 
 // In rising order of how much they keep from the buyers.
-enum class HealthState { low_stock, message_owed, session_lost, im_closed, delivery_paused };
+enum class HealthState { low_stock, listing_cut, message_owed, session_lost, im_closed, delivery_paused };
 
-// "low_stock", "message_owed", "session_lost", "im_closed", "delivery_paused": the names alerts carry.
+// "low_stock", "listing_cut", "message_owed", "session_lost", "im_closed", "delivery_paused": the names alerts
+// carry.
 const char* health_state_name(HealthState state);
 
 struct HealthEvent {

@@ -13,14 +13,31 @@ void DeliveryEngine::note_sold_items_page(bool recognised, int paid) {
   {
     std::lock_guard lock(detection_mutex_);
     last_detection_ = DetectionSummary{config_.clock(), recognised, paid};
+    shop_name_ = market_->shop_name();
   }
+  // On the open platform the session is the seller's authorisation of the app key: the state names the key.
+  const std::string app_key = market_->app_key();
   if (recognised) {
     unrecognised_pages_ = 0;
-    health_.end(HealthState::session_lost, {}, log_line::session_back());
+    health_.end(HealthState::session_lost, app_key, log_line::session_back());
     return;
   }
   if (++unrecognised_pages_ >= kUnrecognisedPagesBeforeAlert)
-    health_.begin(HealthState::session_lost, {}, log_line::session_lost(unrecognised_pages_));
+    health_.begin(HealthState::session_lost, app_key,
+                  app_key.empty() ? log_line::session_lost(unrecognised_pages_)
+                                  : log_line::authorisation_lost(unrecognised_pages_, app_key));
+}
+
+std::string DeliveryEngine::shop_name() const {
+  std::lock_guard lock(detection_mutex_);
+  return shop_name_;
+}
+
+void DeliveryEngine::note_listing_cut(int cut_after_pages) {
+  if (cut_after_pages > 0)
+    health_.begin(HealthState::listing_cut, {}, log_line::listing_cut(cut_after_pages));
+  else
+    health_.end(HealthState::listing_cut, {}, log_line::listing_whole());
 }
 
 std::optional<DetectionSummary> DeliveryEngine::last_detection() const {

@@ -236,6 +236,7 @@ std::string allowed_redirect(std::string_view target, const std::vector<std::str
 
 std::string curl_transfer(std::string_view address, const HttpOptions& options, const Timing& timing) {
   if (options.complete) *options.complete = false;
+  if (options.status) *options.status = 0;
   // A control character in an address (a CR LF cut out of a hostile page) would end up in the header
   // lines; such an address is not requested at all.
   if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return {};
@@ -253,7 +254,6 @@ std::string curl_transfer(std::string_view address, const HttpOptions& options, 
   reply.headers = options.response_headers;
   reply.cancel = options.cancel;
   if (reply.headers) reply.headers->clear();
-  if (options.status) *options.status = 0;
   // Redirects are followed here rather than by curl, which would repeat the POST's Content-Type line
   // on the GET that follows a 302, and could not hold them to the caller's hosts.
   for (int redirects = 0;; ++redirects) {

@@ -28,6 +28,9 @@ TEST(CommandLine, ParsesTheOptions) {
     ASSERT_TRUE(cl) << error;
     EXPECT_EQ(cl->sandbox_im_faults, (varnel::sandbox::ImFaults{0.2, 0.2, 0.2, 1, 7}));
   }
+  cl = parse_command_line({"--sandbox-api", "--autopilot", "2", "--sandbox-api-fault", "endless-listing"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->traffic.api_fault, "endless-listing");
   cl = parse_command_line({"--sandbox", "--sandbox-session-ends", "30"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->traffic.session_ends_s, 30);
@@ -80,7 +83,8 @@ TEST(CommandLine, RefusesBadArguments) {
       {"--sandbox", "--sandbox-im-faults", "misclick=2"},
       {"--sandbox", "--sandbox-im-faults", "click=0.2"},
       {"--sandbox", "--sandbox-im-faults"},
-      {"--autopilot", "2"},  // outside the sandbox it needs a marketplace account
+      {"--sandbox-api", "--sandbox-api-fault", "slow"},
+      {"--sandbox", "--sandbox-api-fault", "silent-shipping"},  // a fault of the open platform only
       {"--sandbox", "--autopilot-timeout", "-5"},
       {"--buyer", "x"},  // export options only with --export-sales
       {"--export-sales", "f.csv", "--from", "2026-12-01"},

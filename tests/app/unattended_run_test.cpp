@@ -77,4 +77,28 @@ TEST(UnattendedRun, ADatabaseThatDoesNotOpenEndsTheAutopilotWithStatusOne) {
   }
 }
 
+TEST(UnattendedRun, TheAutopilotAsksForAMarketplaceLoginOnlyWhereTheChannelNeedsOne) {
+  struct Case {
+    const char* channel;
+    int status;  // the web pages: refused at once; the open platform: on to the (missing) database
+  };
+  for (const Case& c : {Case{"web", 2}, Case{"open_api", 1}}) {
+    varnel::testing::TempDir dir;
+    fs::create_directories(dir.path() / "data");
+    std::ofstream(dir.path() / "data" / "settings.ini") << "[marketplace]\nchannel = " << c.channel << "\n";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(VARNEL_PROGRAM, {"--sandbox-im", "--run-dir", QString::fromStdString(dir.str()), "--autopilot", "1",
+                                   "--autopilot-timeout", "40"});
+    ASSERT_TRUE(program.waitForStarted()) << c.channel;
+    // A hang guard, not a timing check.
+    if (!program.waitForFinished(30000)) program.kill();
+    EXPECT_EQ(program.exitCode(), c.status) << c.channel;
+    EXPECT_EQ(program.readAllStandardError().toStdString().find("--market-login") != std::string::npos, c.status == 2)
+        << c.channel;
+  }
+}
+
 }  // namespace

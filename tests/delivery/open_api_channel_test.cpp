@@ -3,6 +3,8 @@
 
 #include "delivery/open_api_channel.h"
 
+#include "delivery/channel_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +23,9 @@ using sandbox::open_api::OpenApiSandbox;
 
 class OpenApiChannelTest : public ::testing::Test {
  protected:
-  OpenApiChannelTest() : platform_({}, clock_.clock()), channel_(config(platform_.gateway()), log(), clock_.clock()) {
+  OpenApiChannelTest()
+      : platform_({}, clock_.clock()),
+        channel_(config(platform_.gateway()), log(), clock_.clock(), steady(), kDefaultPullMaxSeconds * 1000) {
     timing_.http_timeout_ms = 2000;
   }
 
@@ -37,6 +41,9 @@ class OpenApiChannelTest : public ::testing::Test {
     return platform_.pay(buyer, {{item, 1}});
   }
   CallLimits limits() const { return {timing_, exiting_}; }
+  std::function<long long()> steady() {
+    return [this] { return now_ms_.load(); };
+  }
 
   testing::ManualWallClock clock_;
   OpenApiSandbox platform_;
@@ -44,6 +51,7 @@ class OpenApiChannelTest : public ::testing::Test {
   OpenApiChannel channel_;
   Timing timing_;
   std::atomic<bool> exiting_{false};
+  std::atomic<long long> now_ms_{0};  // the steady clock of the holds and of the log's minutes
 };
 
 TEST_F(OpenApiChannelTest, ListsThePaidTradesWaitingForShipmentNewestFirst) {
@@ -68,13 +76,17 @@ TEST_F(OpenApiChannelTest, ListsThePaidTradesWaitingForShipmentNewestFirst) {
   EXPECT_TRUE(refused.orders.empty());
 }
 
-TEST_F(OpenApiChannelTest, AnOrdersStateIsItsTradesStatus) {
+TEST_F(OpenApiChannelTest, AnOrdersStateIsItsTradesStatusShippedAndClosedToldApart) {
   const std::string tid = pay("买家甲", "月卡");
   EXPECT_EQ(channel_.order_state(tid, limits()), OrderState::waits_for_shipment);
   ASSERT_EQ(channel_.consign(tid, limits(), [] { return true; }), DeliveryOutcome::delivered);
-  EXPECT_EQ(channel_.order_state(tid, limits()), OrderState::gone);
+  EXPECT_EQ(channel_.order_state(tid, limits()), OrderState::shipped);
+  // Closed by a refund, shipped or not: no key is to go to its buyer.
+  ASSERT_TRUE(platform_.refund(tid, 0, "SUCCESS"));
+  EXPECT_EQ(channel_.order_state(tid, limits()), OrderState::closed);
 
-  OpenApiChannel nowhere(config("http://127.0.0.1:1/router/rest"), log(), clock_.clock());
+  OpenApiChannel nowhere(config("http://127.0.0.1:1/router/rest"), log(), clock_.clock(), steady(),
+                         kDefaultPullMaxSeconds * 1000);
   EXPECT_EQ(nowhere.order_state(tid, limits()), OrderState::unknown);
 }
 
@@ -135,7 +147,7 @@ TEST_F(OpenApiChannelTest, EveryWayAShipmentEnds) {
     SCOPED_TRACE(c.name);
     exiting_ = false;
     OpenApiSandbox platform({}, clock_.clock());
-    OpenApiChannel channel(config(platform.gateway()), log(), clock_.clock());
+    OpenApiChannel channel(config(platform.gateway()), log(), clock_.clock(), steady(), kDefaultPullMaxSeconds * 1000);
     const std::string tid = platform.pay("买家甲", {{"月卡", 1}});
     c.arrange(platform, channel, tid);
     bool asked = false;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
+#include <future>
 
 #include "delivery/channel_choice.h"
 #include "delivery/delivery_log.h"
@@ -42,6 +44,19 @@ class OpenApiDeliveryTest : public DeliveryTest {
     const ToggleResult result = engine->toggle_delivery(false);
     engine->wait_for_workers();
     return result;
+  }
+  // A started engine, and a trade paid whose shipping call the platform left unanswered (and did not carry out).
+  std::string shipped_without_answer() {
+    // Calls given up within a fraction of a second, as the real limits would after seconds.
+    timing.http_timeout_ms = 300;
+    remake_engine();
+    EXPECT_EQ(start(), ToggleResult::started);
+    const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+    platform->silence_shipping(tid);
+    advance(delivery::kPushPullMs);
+    advance(5000);
+    EXPECT_TRUE(logged(delivery::log_line::consign_unanswered(PassMode::queue, tid)));
+    return tid;
   }
   size_t calls_of(const std::string& method) {
     const auto calls = platform->calls();
@@ -156,6 +171,160 @@ TEST_F(OpenApiDeliveryTest, ACallLimitHoldsTheCallsBackWithoutPausing) {
   EXPECT_TRUE(timers.armed(TimerId::detection));
 }
 
+TEST_F(OpenApiDeliveryTest, AShippingCallNeverAnsweredHoldsUpNoOtherOrder) {
+  add_keys("月卡", "m", 11);
+  const std::string silent = shipped_without_answer();
+
+  Lines others;
+  for (int i = 0; i < 10; ++i) {
+    others.push_back(platform->pay("买家" + std::to_string(i), {{"月卡", 1}}));
+    advance(delivery::kPushPullMs);
+  }
+  for (int i = 0; i < 10; ++i) advance(5000);
+  // Each in its turn, the silent one asked again only after a resend period.
+  EXPECT_EQ(platform->shipped(), others);
+  EXPECT_EQ(sales().size(), 10u);
+  EXPECT_EQ(calls_of("taobao.logistics.dummy.send"), 11u);
+  EXPECT_EQ(platform->trade(silent)->status, "WAIT_SELLER_SEND_GOODS");
+}
+
+TEST_F(OpenApiDeliveryTest, AnEndlessListingIsReadToItsCapItsOrdersDeliveredAndTheOperatorToldOnce) {
+  add_keys("月卡", "m", 1);
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  platform->set_endless_listing(true);
+  ASSERT_EQ(start(), ToggleResult::started);
+  advance(5000);
+  EXPECT_EQ(calls_of("taobao.trades.sold.get"), size_t{market::open_api::OpenApiClient::kMaxPages});
+  EXPECT_EQ(platform->shipped(), Lines{tid});
+  EXPECT_TRUE(engine->health().is_open(delivery::HealthState::listing_cut));
+  advance(60000);
+  const std::string cut = delivery::log_line::listing_cut(market::open_api::OpenApiClient::kMaxPages);
+  EXPECT_EQ(std::ranges::count(log(), cut), 1);
+
+  platform->set_endless_listing(false);
+  advance(60000);
+  EXPECT_FALSE(engine->health().is_open(delivery::HealthState::listing_cut));
+}
+
+TEST_F(OpenApiDeliveryTest, ATradeClosedAfterAnUnansweredShipmentFreesItsKeyAndSendsNothing) {
+  add_keys("月卡", "m", 1);
+  const std::string tid = shipped_without_answer();
+  platform->refund(tid, 0, "SUCCESS");
+  advance(5000);
+  EXPECT_TRUE(logged(delivery::log_line::closed_after_posting(tid)));
+  EXPECT_EQ(used_flag("m1"), "否");
+  EXPECT_TRUE(sales().empty());
+  EXPECT_TRUE(client.transcript().empty());
+}
+
+TEST_F(OpenApiDeliveryTest, AnExitDuringAHangingCallEndsItAndStartsNoOther) {
+  // Left to themselves, the calls would wait far longer than the platform holds this one.
+  timing.http_timeout_ms = 600000;
+  timing.http_total_ms = 600000;
+  remake_engine();
+  ASSERT_EQ(start(), ToggleResult::started);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false, released = false;
+  std::promise<bool> held_to_the_end;  // true: the platform gave up on the call before the program did
+  platform->set_before_reply([&](const sandbox::open_api::CallParams& call) {
+    if (call.at("method") != "taobao.tmc.messages.consume") return;
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.notify_all();
+    held_to_the_end.set_value(!changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; }));
+  });
+  engine->timer_fired(TimerId::detection);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return entered; });
+  }
+  const size_t calls = platform->calls().size();
+  engine->shutdown();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  EXPECT_FALSE(held_to_the_end.get_future().get());
+  EXPECT_EQ(platform->calls().size(), calls);
+  platform->set_before_reply({});
+}
+
+TEST_F(OpenApiDeliveryTest, ARefusalThatLastsAMinutePausesDeliveryWithItsReasonAndIsLoggedFolded) {
+  const std::string code = "isv.permission-api-package-limit";
+  ASSERT_EQ(start(), ToggleResult::started);
+  platform->set_lasting_refusal(code);
+  advance(50000);
+  EXPECT_TRUE(state.running);
+  // The pulls, slowed down to one in 6 s, go on refused past the minute.
+  advance(20000);
+  EXPECT_FALSE(state.running);
+  EXPECT_TRUE(logged(delivery::log_line::paused_itself(delivery::lasting_refusal(code))));
+  EXPECT_TRUE(engine->health().is_open(delivery::HealthState::delivery_paused));
+  // A dozen refused pulls: the line once a minute, the rest counted.
+  const std::string line = "开放平台 taobao.tmc.messages.consume: refused 15 " + code;
+  EXPECT_GE(calls_of("taobao.tmc.messages.consume"), 12u);
+  EXPECT_LE(std::ranges::count(log(), line), 2);
+  EXPECT_TRUE(
+      std::ranges::any_of(log(), [&](const std::string& l) { return l.starts_with(line + "(一分钟内又出现"); }));
+}
+
+TEST_F(OpenApiDeliveryTest, AQuietShopIsPulledLessOftenUpToTheCeilingAndEverySecondAgainAfterAPayment) {
+  add_keys("月卡", "m", 1);
+  ASSERT_EQ(start(), ToggleResult::started);
+  std::vector<long long> waits;
+  for (int i = 0; i < 6; ++i) {
+    waits.push_back(*timers.due(TimerId::detection));
+    advance(waits.back());
+  }
+  EXPECT_EQ(waits, (std::vector<long long>{1000, 2000, 4000, 6000, 6000, 6000}));
+  const size_t calls_before = platform->calls().size();
+  const size_t pulls_before = calls_of("taobao.tmc.messages.consume");
+  advance(3600000);
+  // Ten pulls a minute at most, and the listing once a minute.
+  const size_t pulls = calls_of("taobao.tmc.messages.consume") - pulls_before;
+  EXPECT_LE(pulls, 600u);
+  EXPECT_LE(calls_of("taobao.trades.sold.get"), 62u);
+  RecordProperty("calls_in_a_quiet_hour", std::to_string(platform->calls().size() - calls_before));
+  RecordProperty("pulls_in_a_quiet_hour", std::to_string(pulls));
+
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  advance(6000);
+  EXPECT_EQ(platform->shipped(), Lines{tid});
+  EXPECT_EQ(timers.due(TimerId::detection), delivery::kPushPullMs);
+}
+
+TEST_F(OpenApiDeliveryTest, TheLongestPullWaitIsTheOperatorsAndAWrongOneRefusesTheStart) {
+  std::ofstream(settings_file) << "[marketplace]\nchannel = open_api\n[open_api]\npull_max_seconds = 1\n";
+  ASSERT_EQ(start(), ToggleResult::started);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(timers.due(TimerId::detection), 1000);
+    advance(1000);
+  }
+  engine->toggle_delivery(false);
+  engine->wait_for_workers();
+  for (const char* wrong : {"0", "61", "6s"}) {
+    std::ofstream(settings_file) << "[marketplace]\nchannel = open_api\n[open_api]\npull_max_seconds = " << wrong
+                                 << "\n";
+    EXPECT_EQ(start(), ToggleResult::settings_unreadable) << wrong;
+  }
+}
+
+TEST_F(OpenApiDeliveryTest, APushedTradeWhoseReadWasRefusedIsReadAgainAfterTheHold) {
+  add_keys("月卡", "m", 1);
+  ASSERT_EQ(start(), ToggleResult::started);
+  const std::string tid = platform->pay("买家甲", {{"月卡", 1}});
+  // The pull gets through, the read of its trade meets the call limit.
+  platform->set_call_limit(1);
+  advance(delivery::kPushPullMs);
+  EXPECT_TRUE(engine->queue().rows().empty());
+  platform->set_call_limit(std::nullopt);
+  // Well before the platform hands the message out again.
+  for (int i = 0; i < 4; ++i) advance(5000);
+  EXPECT_EQ(platform->shipped(), Lines{tid});
+}
+
 TEST_F(OpenApiDeliveryTest, AStartWithoutTheSecretsIsRefusedAndAWebStartStillNeedsTheLogin) {
   ASSERT_TRUE(db.execute("DELETE FROM 设置表"));
   EXPECT_EQ(start(), ToggleResult::settings_unreadable);
@@ -171,7 +340,7 @@ TEST_F(OpenApiDeliveryTest, AStartWithoutTheSecretsIsRefusedAndAWebStartStillNee
 class LyingPlatform : public OpenApiDeliveryTest {
  protected:
   void SetUp() override {
-    // Small tids, so that a fractional one can round to another buyer's.
+    // Small tids, so that a fractional one can be read as another buyer's.
     sandbox::open_api::OpenApiSandboxConfig config;
     config.first_tid = 1001;
     platform = std::make_unique<sandbox::open_api::OpenApiSandbox>(config);

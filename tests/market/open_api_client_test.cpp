@@ -225,6 +225,20 @@ TEST_F(OpenApiClientTest, ARedirectIsAFailedCallAndTheSessionGoesNowhereElse) {
                       "开放平台 taobao.trade.fullinfo.get: unreadable (redirect HTTP 307 not followed)"});
 }
 
+TEST_F(OpenApiClientTest, AnHttpStatusOtherThan200IsAFailureWhateverTheBodySays) {
+  for (const char* status : {"500 Internal Server Error", "302 Found", "404 Not Found"}) {
+    testing::RawServer server([&](const std::string&, int) {
+      return testing::RawServer::Answer{
+          testing::RawServer::reply(R"({"logistics_dummy_send_response":{"shipping":{"is_success":true}}})", status)};
+    });
+    OpenApiConfig config = client_config();
+    config.gateway = server.address("/router/rest");
+    const TopOutcome<bool> sent = client(config).dummy_send("1");
+    ASSERT_FALSE(sent.ok()) << status;
+    EXPECT_EQ(sent.error.kind, TopErrorKind::unreadable) << status;
+  }
+}
+
 TEST_F(OpenApiClientTest, ADeadPortIsNoAnswer) {
   OpenApiConfig config = client_config();
   config.gateway = "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/router/rest";
@@ -243,7 +257,7 @@ TEST_F(OpenApiClientTest, EverySignMethodIsAcceptedByThePlatform) {
   }
 }
 
-TEST_F(OpenApiClientTest, LogLinesNameTheCallButNeverTheSecretSessionOrSignature) {
+TEST_F(OpenApiClientTest, OnlyAFailedCallWritesALineNamingTheCallButNeverTheSecretSessionOrSignature) {
   OpenApiClient api = client();
   api.permit_messages();
   const std::string tid = platform_.pay("buyer", {{"月卡", 1}});
@@ -251,12 +265,10 @@ TEST_F(OpenApiClientTest, LogLinesNameTheCallButNeverTheSecretSessionOrSignature
   api.trade(tid);
   api.dummy_send(tid);
   api.consume_messages(5);
-  api.consume_messages(5);  // nothing more: a pull that finds nothing is no line
+  api.consume_messages(5);
   platform_.expire_session();
   api.trade(tid);
-  ASSERT_EQ(log_.size(), 6u);
-  EXPECT_EQ(log_.front(), "开放平台 taobao.tmc.user.permit: ok");
-  EXPECT_EQ(log_.back(), "开放平台 taobao.trade.fullinfo.get: auth_expired 27 invalid-sessionkey");
+  EXPECT_EQ(log_, std::vector<std::string>{"开放平台 taobao.trade.fullinfo.get: auth_expired 27 invalid-sessionkey"});
   std::vector<std::string> hidden = {platform_.config().secret, platform_.config().session};
   for (const auto& call : platform_.calls()) hidden.push_back(call.at("sign"));
   for (const std::string& line : log_) {

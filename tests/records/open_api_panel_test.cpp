@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include <filesystem>
 #include <fstream>
@@ -41,10 +42,13 @@ TEST_F(OpenApiPanelTest, SavingChoosesTheChannelAndKeepsTheSecretsOnlyInTheDatab
   type("开放平台AppKey框", "23000001");
   type("开放平台AppSecret框", "秘密secret");
   type("开放平台授权码框", "6100-session");
+  EXPECT_EQ(find<QSpinBox>("开放平台最长拉取间隔框")->value(), delivery::kDefaultPullMaxSeconds);
+  find<QSpinBox>("开放平台最长拉取间隔框")->setValue(2);
   press("开放平台保存按钮");
   EXPECT_EQ(dialogs.take(), std::vector<std::string>{"保存成功!"});
-  EXPECT_EQ(log, std::vector<std::string>{"开放平台--已保存:App Key 23000001,发货渠道:开放平台"});
+  EXPECT_EQ(log, std::vector<std::string>{"开放平台--已保存:App Key 23000001,发货渠道:开放平台,最长拉取间隔2秒"});
   EXPECT_EQ(delivery::load_channel_kind(settings_).kind, delivery::ChannelKind::open_api);
+  EXPECT_EQ(delivery::load_channel_kind(settings_).pull_max_seconds, 2);
   EXPECT_TRUE(text_of(settings_).starts_with("[delivery]\nim_wait_ms = 200\n"));
   EXPECT_EQ(market::load_endpoints(endpoints_, {}).endpoints.open_api_app_key, "23000001");
   for (const auto& file : {settings_, endpoints_}) {

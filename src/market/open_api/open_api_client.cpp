@@ -21,20 +21,19 @@ std::string joined(const std::vector<std::string>& ids) {
   return text;
 }
 
-// A pull of the message service that found nothing is the usual case, every second or so: not worth a line.
-template <class T>
-bool worth_a_line(const T&) {
-  return true;
-}
-bool worth_a_line(const std::vector<TopMessage>& messages) { return !messages.empty(); }
-
 }  // namespace
 
-OpenApiClient::OpenApiClient(OpenApiConfig config, Timing timing, LogSink log, WallClock clock)
-    : config_(std::move(config)), timing_(timing), log_(std::move(log)), clock_(std::move(clock)) {}
+OpenApiClient::OpenApiClient(OpenApiConfig config, Timing timing, LogSink log, WallClock clock,
+                             const std::atomic<bool>* cancel)
+    : config_(std::move(config)), timing_(timing), log_(std::move(log)), clock_(std::move(clock)), cancel_(cancel) {
+  timing_.http_timeout_ms = std::min(timing_.http_timeout_ms, kConnectMs);
+  timing_.http_total_ms = std::min(timing_.http_total_ms, kWholeCallMs);
+}
 
 template <class T, class Parse>
-TopOutcome<T> OpenApiClient::call(const std::string& method, const TopParams& params, Parse parse) {
+TopOutcome<T> OpenApiClient::call(const std::string& method, const TopParams& params, Parse parse, bool may_cancel) {
+  if (may_cancel && cancel_ && cancel_->load())
+    return {std::nullopt, {TopErrorKind::no_answer, 0, "not asked: exit", {}, {}}};
   HttpOptions options;
   options.method = "POST";
   options.body = form_body(signed_params(method, params, config_.credentials, config_.sign_method, clock_()));
@@ -43,6 +42,7 @@ TopOutcome<T> OpenApiClient::call(const std::string& method, const TopParams& pa
   options.complete = &complete;
   // A signed call goes to the configured gateway only: a redirect is not followed (it would carry the
   // session elsewhere) and fails the call.
+  if (may_cancel) options.cancel = cancel_;
   long status = 0;
   options.status = &status;
   const std::string answer = http_request(config_.gateway, options, timing_);
@@ -51,27 +51,24 @@ TopOutcome<T> OpenApiClient::call(const std::string& method, const TopParams& pa
     outcome.error = {TopErrorKind::no_answer, 0, "no answer from the open platform", {}, {}};
   } else if (status >= 300 && status <= 399) {
     outcome.error = {TopErrorKind::unreadable, 0, "redirect HTTP " + std::to_string(status) + " not followed", {}, {}};
+  } else if (status != 200) {
+    // A gateway in trouble may say anything in its body; only the platform's own answers count.
+    outcome.error = {TopErrorKind::unreadable, 0, "HTTP " + std::to_string(status), {}, {}};
   } else {
     outcome = parse(answer);
   }
-  if (!outcome.ok())
-    log_outcome(method, &outcome.error);
-  else if (worth_a_line(*outcome.value))
-    log_outcome(method, nullptr);
+  // A call that succeeds is the usual case, thousands a day: only a failure is worth a line.
+  if (!outcome.ok()) log_error(method, outcome.error);
   return outcome;
 }
 
-void OpenApiClient::log_outcome(const std::string& method, const TopError* error) {
+void OpenApiClient::log_error(const std::string& method, const TopError& error) {
   if (!log_) return;
-  if (!error) {
-    log_("开放平台 " + method + ": ok");
-    return;
-  }
-  std::string line = "开放平台 " + method + ": " + error_kind_name(error->kind);
-  if (error->code != 0) line += " " + std::to_string(error->code);
-  if (!error->sub_code.empty()) line += " " + error->sub_code;
+  std::string line = "开放平台 " + method + ": " + error_kind_name(error.kind);
+  if (error.code != 0) line += " " + std::to_string(error.code);
+  if (!error.sub_code.empty()) line += " " + error.sub_code;
   // Our own words for what could not be read; the platform's messages stay out of the log.
-  if (error->kind == TopErrorKind::unreadable) line += " (" + error->msg + ")";
+  if (error.kind == TopErrorKind::unreadable) line += " (" + error.msg + ")";
   log_(line);
 }
 
@@ -93,7 +90,8 @@ TopOutcome<TradesPage> OpenApiClient::waiting_trades() {
     std::ranges::move(page.value->skipped, std::back_inserter(waiting.skipped));
     if (!page.value->has_next) return {std::move(waiting), {}};
   }
-  return {std::nullopt, {TopErrorKind::unreadable, 0, "more pages of trades than any shop has", {}, {}}};
+  waiting.has_next = true;
+  return {std::move(waiting), {}};
 }
 
 TopOutcome<TopTrade> OpenApiClient::trade(const std::string& tid) {
@@ -102,7 +100,8 @@ TopOutcome<TopTrade> OpenApiClient::trade(const std::string& tid) {
 
 TopOutcome<bool> OpenApiClient::dummy_send(const std::string& tid) {
   const std::string method = "taobao.logistics.dummy.send";
-  return call<bool>(method, {{"tid", tid}}, [&](std::string_view a) { return parse_success(a, method); });
+  return call<bool>(
+      method, {{"tid", tid}}, [&](std::string_view a) { return parse_success(a, method); }, false);
 }
 
 TopOutcome<bool> OpenApiClient::permit_messages() {

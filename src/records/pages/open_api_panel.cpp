@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <optional>
 
@@ -45,6 +46,7 @@ OpenApiPanel::OpenApiPanel(PageContext& context, QWidget* parent)
       app_key_(new QLineEdit(this)),
       app_secret_(secret_box("开放平台AppSecret框", this)),
       session_(secret_box("开放平台授权码框", this)),
+      pull_max_(new QSpinBox(this)),
       status_(new QLabel(this)) {
   lay_out();
   load();
@@ -55,6 +57,12 @@ void OpenApiPanel::lay_out() {
   channel_->addItem(QStringLiteral("网页(登陆淘宝后读取已卖出的宝贝)"));
   channel_->addItem(QStringLiteral("开放平台(付款推送)"));
   app_key_->setObjectName(QStringLiteral("开放平台AppKey框"));
+  pull_max_->setObjectName(QStringLiteral("开放平台最长拉取间隔框"));
+  pull_max_->setRange(delivery::kLeastPullMaxSeconds, delivery::kMostPullMaxSeconds);
+  pull_max_->setSuffix(QStringLiteral(" 秒"));
+  pull_max_->setToolTip(
+      QStringLiteral("没有新付款时,拉取付款消息的间隔从1秒起逐次加倍,最长为此值;有付款后回到1秒。"
+                     "越长越省开放平台的调用次数,没有订单之后的第一笔订单最多多等这么久。"));
   status_->setObjectName(QStringLiteral("开放平台提示标签"));
   status_->setWordWrap(true);
   auto* note = new QLabel(QString::fromUtf8(kNote), this);
@@ -64,6 +72,7 @@ void OpenApiPanel::lay_out() {
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("发货渠道:"), channel_);
+  form->addRow(QStringLiteral("最长拉取间隔:"), pull_max_);
   form->addRow(QStringLiteral("App Key:"), app_key_);
   form->addRow(QStringLiteral("App Secret:"), app_secret_);
   form->addRow(QStringLiteral("授权码:"), session_);
@@ -76,6 +85,7 @@ void OpenApiPanel::load() {
       delivery::load_channel_kind(delivery::settings_file(text::utf8_path(context_.run_dir)));
   const OpenApiSetupShown shown = current_open_api_setup(text::utf8_path(context_.run_dir), context_.db);
   channel_->setCurrentIndex(channel.kind == delivery::ChannelKind::open_api ? 1 : 0);
+  pull_max_->setValue(channel.pull_max_seconds);
   app_key_->setText(QString::fromStdString(shown.app_key));
   app_secret_->clear();
   session_->clear();
@@ -94,9 +104,10 @@ void OpenApiPanel::save() {
       save_open_api_setup(text::utf8_path(context_.run_dir), context_.db,
                           {app_key_->text().toStdString(), typed_secret(app_secret_), typed_secret(session_)});
   const bool open_api = channel_->currentIndex() == 1;
+  const std::filesystem::path settings = delivery::settings_file(text::utf8_path(context_.run_dir));
   if (!error.empty() ||
-      !delivery::save_channel_kind(delivery::settings_file(text::utf8_path(context_.run_dir)),
-                                   open_api ? delivery::ChannelKind::open_api : delivery::ChannelKind::web)) {
+      !delivery::save_channel_kind(settings, open_api ? delivery::ChannelKind::open_api : delivery::ChannelKind::web) ||
+      !delivery::save_pull_max_seconds(settings, pull_max_->value())) {
     const std::string shown = error.empty() ? "保存失败!" : error;
     context_.dialogs.report(this, shown);
     context_.log("开放平台--" + shown);
@@ -104,8 +115,8 @@ void OpenApiPanel::save() {
   }
   load();
   context_.dialogs.report(this, "保存成功!");
-  context_.log(std::string("开放平台--已保存:App Key ") + app_key_->text().toStdString() +
-               ",发货渠道:" + (open_api ? "开放平台" : "网页"));
+  context_.log(std::string("开放平台--已保存:App Key ") + app_key_->text().toStdString() + ",发货渠道:" +
+               (open_api ? "开放平台" : "网页") + ",最长拉取间隔" + std::to_string(pull_max_->value()) + "秒");
 }
 
 }  // namespace varnel::records

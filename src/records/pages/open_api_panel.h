@@ -1,8 +1,8 @@
 #pragma once
 // Delivery through the open platform, on the system management page ("开放平台"): which channel reaches the
-// marketplace ([marketplace] of data/settings.ini), the app key (data/endpoints.ini) and the app secret and
-// the seller's authorisation, which are kept in the database, sealed for this computer's user, and never
-// shown again.
+// marketplace ([marketplace] of data/settings.ini), the longest wait between pulls ([open_api]), the app key
+// (data/endpoints.ini) and the app secret and the seller's authorisation, which are kept in the database, sealed
+// for this computer's user, and never shown again.
 
 #include <QWidget>
 
@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 
 namespace varnel::records {
 
@@ -30,6 +31,7 @@ class OpenApiPanel : public QWidget {
   QLineEdit* app_key_;
   QLineEdit* app_secret_;
   QLineEdit* session_;
+  QSpinBox* pull_max_;
   QLabel* status_;
 };
 

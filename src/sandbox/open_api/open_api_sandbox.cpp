@@ -16,6 +16,11 @@ OpenApiSandbox::OpenApiSandbox(OpenApiSandboxConfig config, SimClock clock)
     const size_t q = req.target.find('?');
     CallParams params = parse_form(req.body);
     if (q != std::string::npos) params.merge(parse_form(std::string_view(req.target).substr(q + 1)));
+    record(params);
+    if (held_silent(params)) {
+      res.status = 504;
+      return;
+    }
     std::string answer = handle(params);
     std::function<void(const CallParams&)> before_reply;
     std::function<void(const CallParams&, std::string&)> rewrite_answer;
@@ -31,8 +36,38 @@ OpenApiSandbox::OpenApiSandbox(OpenApiSandboxConfig config, SimClock clock)
   port_ = server_->listen();
 }
 
-// The handlers use the shop and the faults: the server goes first.
-OpenApiSandbox::~OpenApiSandbox() { server_.reset(); }
+// The handlers use the shop and the faults: the server goes first, once no handler is held.
+OpenApiSandbox::~OpenApiSandbox() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stop_.notify_all();
+  server_.reset();
+}
+
+bool OpenApiSandbox::held_silent(const CallParams& params) {
+  const auto method = params.find("method");
+  const auto tid = params.find("tid");
+  if (method == params.end() || method->second != "taobao.logistics.dummy.send" || tid == params.end()) return false;
+  std::unique_lock lock(mutex_);
+  if (!silenced_.contains(tid->second)) return false;
+  // Not for ever: each held call keeps one of the server's threads.
+  stop_.wait_for(lock, kSilence, [this] { return stopping_; });
+  return true;
+}
+
+void OpenApiSandbox::silence_shipping(const std::string& tid) {
+  std::lock_guard lock(mutex_);
+  silenced_.insert(tid);
+}
+
+void OpenApiSandbox::set_endless_listing(bool endless) { shop_.set_endless_listing(endless); }
+
+void OpenApiSandbox::set_lasting_refusal(std::optional<std::string> sub_code) {
+  std::lock_guard lock(mutex_);
+  lasting_refusal_ = std::move(sub_code);
+}
 
 std::string OpenApiSandbox::gateway() const { return "http://127.0.0.1:" + std::to_string(port_) + "/router/rest"; }
 
@@ -66,12 +101,13 @@ std::vector<CallParams> OpenApiSandbox::calls() const {
   return calls_;
 }
 
+void OpenApiSandbox::record(const CallParams& params) {
+  std::lock_guard lock(mutex_);
+  if (calls_.size() >= kKeptCalls) calls_.erase(calls_.begin());
+  calls_.push_back(params);
+}
+
 std::string OpenApiSandbox::handle(const CallParams& params) {
-  {
-    std::lock_guard lock(mutex_);
-    if (calls_.size() >= kKeptCalls) calls_.erase(calls_.begin());
-    calls_.push_back(params);
-  }
   const GatewayKeys keys{config_.app_key, config_.secret, config_.timestamp_tolerance};
   if (auto error = check_common(params, keys, clock_())) return error_answer(*error);
   if (auto error = check_session_and_faults(params)) return error_answer(*error);
@@ -90,6 +126,7 @@ std::optional<GatewayError> OpenApiSandbox::check_session_and_faults(const CallP
                           "This ban will last for 1 more seconds"};
     --*calls_left_;
   }
+  if (lasting_refusal_) return GatewayError{15, "Remote service error", *lasting_refusal_, "拒绝调用"};
   if (isp_faults_ > 0) {
     --isp_faults_;
     return GatewayError{15, "Remote service error", "isp.top-remote-connection-timeout", "调用后端服务超时"};

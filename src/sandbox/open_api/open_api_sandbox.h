@@ -7,10 +7,12 @@
 #include "sandbox/open_api/sim_top_shop.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,15 @@ class OpenApiSandbox {
   // The next `calls` calls fail with an isp.* fault.
   void inject_isp_fault(int calls);
 
+  // The platform's faults as seen from outside:
+  // `taobao.logistics.dummy.send` for the trade is not carried out and not answered: the request is held for
+  // kSilence (or until the simulator stops), then gets a bare 504;
+  void silence_shipping(const std::string& tid);
+  // every page of `taobao.trades.sold.get` says there is another;
+  void set_endless_listing(bool endless);
+  // every call is refused with code 15 and this isv.* sub-code until it is lifted (nothing).
+  void set_lasting_refusal(std::optional<std::string> sub_code);
+
   // Called on the server's thread once a call has been answered and before the answer goes out, so a test can
   // act at the instant the platform has done its part (kill the caller, for one).
   void set_before_reply(std::function<void(const CallParams&)> hook);
@@ -73,9 +84,13 @@ class OpenApiSandbox {
   // The parameters of the most recent requests (up to kKeptCalls) that reached the gateway, oldest first.
   std::vector<CallParams> calls() const;
   static constexpr size_t kKeptCalls = 10000;
+  static constexpr std::chrono::seconds kSilence{120};
 
  private:
+  void record(const CallParams& params);
   std::string handle(const CallParams& params);
+  // Holds a silenced shipping call until the simulator stops; false for any other call.
+  bool held_silent(const CallParams& params);
   std::optional<GatewayError> check_session_and_faults(const CallParams& params);
 
   const OpenApiSandboxConfig config_;
@@ -87,6 +102,10 @@ class OpenApiSandbox {
   bool session_expired_ = false;
   std::optional<int> calls_left_;
   int isp_faults_ = 0;
+  std::set<std::string> silenced_;
+  std::optional<std::string> lasting_refusal_;
+  bool stopping_ = false;
+  std::condition_variable stop_;
   std::vector<CallParams> calls_;
   std::function<void(const CallParams&)> before_reply_;
   std::function<void(const CallParams&, std::string&)> rewrite_answer_;

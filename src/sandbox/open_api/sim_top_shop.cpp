@@ -164,6 +164,11 @@ ShippingReport SimTopShop::shipping_report() const {
   return sandbox::shipping_report(times);
 }
 
+void SimTopShop::set_endless_listing(bool endless) {
+  std::lock_guard lock(mutex_);
+  endless_listing_ = endless;
+}
+
 size_t SimTopShop::queued_messages() const {
   std::lock_guard lock(mutex_);
   return messages_.size();
@@ -205,7 +210,7 @@ std::string SimTopShop::trades_sold_get(const CallParams& params) const {
   for (size_t i = first; i < end; ++i) page.append(trade_json(*listed[i], field_set(*fields)));
   QJsonObject body;
   if (param(params, "use_has_next") == "true") {
-    body.insert("has_next", end < listed.size());
+    body.insert("has_next", endless_listing_ || end < listed.size());
   } else {
     body.insert("total_results", static_cast<qint64>(listed.size()));
   }

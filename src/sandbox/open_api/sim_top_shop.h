@@ -56,6 +56,8 @@ class SimTopShop {
   size_t queued_messages() const;
   // How fast the paid trades were shipped, on the simulator's clock.
   ShippingReport shipping_report() const;
+  // Every page of the listing says there is another.
+  void set_endless_listing(bool endless);
 
   // The answer to a checked call, or an error answer for a call it does not know or a bad parameter.
   std::string answer(const CallParams& params);
@@ -84,6 +86,7 @@ class SimTopShop {
   std::vector<std::string> shipped_;
   std::vector<Message> messages_;
   bool permitted_ = false;
+  bool endless_listing_ = false;
   std::int64_t next_tid_;
   std::int64_t next_message_id_ = 9000000000000000001;
 };
